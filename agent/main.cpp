@@ -1,0 +1,5 @@
+#include "Aplicativo.h"
+
+int main(int argc, char** argv) {
+    return ExecutarAplicativo(argc, argv);
+}
