@@ -1,0 +1,7 @@
+#include "commands/ComandosGerais.h"
+
+#include "LinkAppUtil.h"
+
+void ComandoGetVersion(TLocalService&, const TRequisicao&, QByteArray& resposta) {
+    resposta = "OK|10|" + NomeComputador().toUtf8();
+}

@@ -1,0 +1,94 @@
+#include "commands/LocalService.h"
+
+#include "FuncoesConversao.h"
+#include "LinkAppUtil.h"
+#include "commands/ComandosGerais.h"
+
+namespace {
+
+struct TEntrada {
+    const char* nome;
+    TManipulador manipulador;  // nullptr: not available in this build, answered as unknown
+};
+
+// Looked up in this order; the first equal name runs.
+const TEntrada tabela[] = {
+    {"GETPRINTERS", nullptr},
+    {"WRITEFILES", nullptr},
+    {"ZIPFILES", nullptr},
+    {"PRINTIMAGE", nullptr},
+    {"PRINTXML", nullptr},
+    {"PRINTZIP", nullptr},
+    {"PRINTCUPOM", nullptr},
+    {"PRINTAUTENTICACAO", nullptr},
+    {"PRINTTEXT", nullptr},
+    {"PRINTMULTIPLETEXT", nullptr},
+    {"PRINTMULTIPLECUPOM", nullptr},
+    {"SELECTTWAIN", nullptr},
+    {"GETIMAGE", nullptr},
+    {"GETIMAGEFICHA", nullptr},
+    {"GETIMAGEDOCUMENTO", nullptr},
+    {"GETIMAGEFOLHA", nullptr},
+    {"GETIMAGEFOTO", nullptr},
+    {"GETWEBCAMIMAGE", nullptr},
+    {"GETPRINTERTYPE", nullptr},
+    {"STARTPRINT", nullptr},
+    {"FINISHPRINT", nullptr},
+    {"SETPRINTERREADY", nullptr},
+    {"GETFINGERPRINT", nullptr},
+    {"WRITEXMLMAS", nullptr},
+    {"GETVERSION", &ComandoGetVersion},
+    {"ISWORDREADY", nullptr},
+    {"STARTWORD", nullptr},
+    {"STARTPESQUISA", nullptr},
+    {"GETRESPOSTAPESQUISA", nullptr},
+    {"LIMPAPESQUISA", nullptr},
+};
+
+}  // namespace
+
+QByteArray NomeDoComando(const QByteArray& mensagem) {
+    const qsizetype barra = mensagem.indexOf('|');
+    QByteArray nome = barra >= 0 ? mensagem.left(barra) : CortarUtf8(mensagem, 100);
+    for (char& c : nome) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return nome;
+}
+
+TLocalService::TLocalService()
+    : PastaPrograma(::PastaPrograma()),
+      ImpressoraPadrao(LerBooleano(QStringLiteral("Impressão"), QStringLiteral("Default print"),
+                                   false)),
+      ImpressoraPadraoSeNecessario(LerBooleano(QStringLiteral("Impressão"),
+                                               QStringLiteral("Default print as need"), false)) {}
+
+void TLocalService::Executar(const TRequisicao& requisicao, QByteArray& resposta) {
+    const QByteArray nome = NomeDoComando(requisicao.Mensagem);
+    for (const TEntrada& entrada : tabela) {
+        if (nome == entrada.nome) {
+            if (entrada.manipulador != nullptr) {
+                entrada.manipulador(*this, requisicao, resposta);
+                return;
+            }
+            break;
+        }
+    }
+    LogErro(QStringLiteral("Comando não reconhecido:"));
+    LogErro(TextoDeBytes(requisicao.Mensagem));
+    resposta = "Comando " + nome + " n\xC3\xA3o reconhecido.";
+}
+
+void TLocalService::Log(const QString& texto) const {
+    if (OnLog) {
+        OnLog(texto);
+    }
+}
+
+void TLocalService::LogErro(const QString& texto) const {
+    if (OnLogErro) {
+        OnLogErro(texto);
+    }
+}
