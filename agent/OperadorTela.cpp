@@ -1,0 +1,35 @@
+#include "OperadorTela.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+void TOperadorTela::Mostrar(const QString& texto) {
+    QMessageBox::information(nullptr, QApplication::applicationName(), texto);
+}
+
+bool TOperadorTela::Confirmar(const QString& texto) {
+    return QMessageBox::question(nullptr, QApplication::applicationName(), texto,
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::No;
+}
+
+void TOperadorTela::PerguntarOrigem(const QString& origem,
+                                    std::function<void(TDecisaoOrigem)> responder) {
+    // Not modal: other clients keep being served while the question is open.
+    auto* caixa = new QMessageBox(
+        QMessageBox::Question, QApplication::applicationName(),
+        QStringLiteral("O site %1 deseja usar os dispositivos deste computador. Permitir?")
+            .arg(origem));
+    QPushButton* permitir = caixa->addButton(QStringLiteral("Permitir"), QMessageBox::AcceptRole);
+    QPushButton* bloquear = caixa->addButton(QStringLiteral("Bloquear"), QMessageBox::RejectRole);
+    caixa->setAttribute(Qt::WA_DeleteOnClose);
+    caixa->setWindowFlag(Qt::WindowStaysOnTopHint);
+    QObject::connect(caixa, &QMessageBox::finished, caixa,
+                     [caixa, permitir, bloquear, responder = std::move(responder)]() {
+                         const QAbstractButton* clicado = caixa->clickedButton();
+                         responder(clicado == permitir   ? TDecisaoOrigem::Permitir
+                                   : clicado == bloquear ? TDecisaoOrigem::Bloquear
+                                                         : TDecisaoOrigem::SemResposta);
+                     });
+    caixa->open();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A plain blocking WebSocket client for tests, speaking to 127.0.0.1 only.
+class TClienteWebSocket {
+public:
+    explicit TClienteWebSocket(uint16_t porta);
+    ~TClienteWebSocket();
+    TClienteWebSocket(const TClienteWebSocket&) = delete;
+    TClienteWebSocket& operator=(const TClienteWebSocket&) = delete;
+
+    bool Conectado() const { return fd_ >= 0; }
+
+    // Sends an RFC 6455 opening handshake (with an Origin header when origem is not empty) and
+    // returns the response head, or what arrived before the peer closed or the time ran out.
+    std::string Handshake(const std::string& origem = {});
+    // Handshake plus the welcome message; true when the agent answered "OK".
+    bool Abrir(const std::string& origem = {});
+
+    void EnviarBytes(std::string_view bytes);
+    // One text frame, masked as a browser sends it.
+    void EnviarTexto(std::string_view texto, bool mascarado = true);
+    // The next data message; nullopt when the peer closed or nothing arrived in time.
+    std::optional<std::string> Receber(int esperaMs = 5000);
+    // True when the peer closes the connection within the time (a close frame counts).
+    bool FechadoPeloOutroLado(int esperaMs = 5000);
+    void Fechar();
+
+private:
+    bool LerExato(char* destino, size_t tamanho, int esperaMs);
+
+    int fd_ = -1;
+    std::string pendente_;
+};
+
+// A port that was free a moment ago.
+uint16_t PortaLivre();
