@@ -1,0 +1,377 @@
+// File transfer: files to and from the terminal in blocks of 59 bytes, erasing, the answers
+// files' names and the choice of survey.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ExportGuard.h"
+#include "LinkState.h"
+#include "Requests.h"
+#include "velquist.h"
+
+using namespace velquist;
+
+namespace {
+
+constexpr std::size_t kNameField = 13;
+constexpr std::size_t kPathField = 53;
+constexpr std::size_t kPieceSize = 1180;  // 20 blocks per read of the local file
+constexpr std::uint8_t kAbort = 23;
+constexpr std::uint8_t kContinue = 24;
+constexpr std::uint8_t kDone = 0;
+
+std::string_view Text(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+// The text after the last "/" or "\".
+std::string_view LastComponent(std::string_view path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+void PutLittleEndian32(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::uint32_t GetLittleEndian32(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+// A field padded with NULs; text that fills it has no terminator.
+std::array<std::uint8_t, kPayloadSize> Field(std::string_view text, std::size_t offset = 0) {
+    std::array<std::uint8_t, kPayloadSize> payload{};
+    std::copy_n(text.begin(), std::min(text.size(), kPayloadSize - offset),
+                payload.begin() + static_cast<std::ptrdiff_t>(offset));
+    return payload;
+}
+
+// A request whose payload is one text field of the given size.
+Packet FieldRequest(std::uint16_t command, std::string_view text, std::size_t field) {
+    const auto payload = Field(text);
+    return BuildPacket(command, std::span(payload).first(field));
+}
+
+std::uint8_t SendInstruction(int slot, std::uint8_t instruction) {
+    return SendPacket(slot, BuildPacket(code::kStatus, std::span(&instruction, 1)));
+}
+
+bool IsSendSuccess(std::uint8_t result) {
+    return result == 0 || result == kContinue;
+}
+
+class LocalFile {
+public:
+    explicit LocalFile(int fd) : fd_(fd) {}
+    LocalFile(const LocalFile&) = delete;
+    LocalFile& operator=(const LocalFile&) = delete;
+    ~LocalFile() { Close(); }
+    bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    bool Close() {
+        const bool closed = fd_ < 0 || close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+private:
+    int fd_;
+};
+
+bool ReadFully(int fd, std::uint8_t* into, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = read(fd, into, count);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        into += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const std::uint8_t* from, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = write(fd, from, count);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        from += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Header already built but for the size; the transfer flag keeps the receiving thread away.
+std::uint8_t SendFileTo(const char* id, const char* localPath, const char* folder) {
+    const Target target = ResolveTarget(id, true);
+    if (target.result != 0) {
+        return target.result;
+    }
+    const int slot = target.slot;
+    LocalFile file(open(Text(localPath).data(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!file.IsOpen() || fstat(file.Descriptor(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > static_cast<off_t>(UINT32_MAX)) {
+        return VQ_ERROR_OPENING_FILE;
+    }
+    const auto size = static_cast<std::uint32_t>(info.st_size);
+    const std::string_view name = LastComponent(Text(localPath));
+    Packet header;
+    if (folder == nullptr) {
+        auto payload = Field(name.substr(0, kNameField), 6);
+        PutLittleEndian32(payload.data(), size);
+        header = BuildPacket(29, std::span(payload).first(20));
+    } else {
+        const std::string target = std::string(folder) + std::string(name);
+        if (target.size() > kPathField) {
+            return VQ_INVALID_FILE_NAME;
+        }
+        auto payload = Field(target, 6);
+        PutLittleEndian32(payload.data(), size);
+        header = BuildPacket(67, payload, 60);  // the terminal expects this length
+    }
+
+    auto requests = LockRequests(slot);
+    TerminalSlot& terminal = Slot(slot);
+    terminal.SetTransfer(true);
+    std::array<std::uint8_t, kPayloadSize> reply{};
+    std::uint8_t result = Transact(slot, header, reply.data());
+    std::array<std::uint8_t, kPieceSize> piece{};
+    std::uint32_t offset = 0;
+    while (IsSendSuccess(result)) {
+        const std::uint32_t length = std::min<std::uint32_t>(kPayloadSize, size - offset);
+        if (offset % kPieceSize == 0 &&
+            !ReadFully(file.Descriptor(), piece.data(),
+                       std::min<std::size_t>(kPieceSize, size - offset))) {
+            result = VQ_ERROR_OPENING_FILE;
+            break;
+        }
+        const std::span block(piece.data() + offset % kPieceSize, length);
+        result = Transact(slot, BuildPacket(code::kDataToTerminal, block), reply.data());
+        offset += length;
+        if (offset >= size) {
+            break;
+        }
+    }
+    if (!IsSendSuccess(result)) {
+        terminal.SetTransfer(false);
+        return result;
+    }
+    // The final status is this call's to take.
+    terminal.SetBusy(true);
+    const auto status = AwaitPacket(slot, code::kStatus, reply.data());
+    terminal.SetBusy(false);
+    terminal.SetTransfer(false);
+    return status.value_or(VQ_NO_DATA_RECEIVED);
+}
+
+// Ends a receiving transfer that failed: no partial local file is left behind.
+std::uint8_t AbandonReceive(TerminalSlot& terminal, LocalFile& file, const char* localPath,
+                            std::uint8_t result) {
+    file.Close();
+    unlink(localPath);
+    terminal.SetBusy(false);
+    terminal.SetTransfer(false);
+    return result;
+}
+
+std::uint8_t ReceiveFile(const char* id, const Packet& request, const char* localPath,
+                         std::uint32_t* size) {
+    const Target target = ResolveTarget(id, true);
+    if (target.result != 0) {
+        return target.result;
+    }
+    const int slot = target.slot;
+    auto requests = LockRequests(slot);
+    TerminalSlot& terminal = Slot(slot);
+    std::array<std::uint8_t, kPayloadSize> reply{};
+    std::uint8_t result = Transact(slot, request, reply.data());
+    if (result != 0) {
+        return result;
+    }
+    const std::uint32_t total = GetLittleEndian32(reply.data());
+    if (size != nullptr) {
+        *size = total;
+    }
+    if (total == 0) {
+        return VQ_STATUS_INEXISTENT_FILE;
+    }
+    if (Text(localPath).empty()) {
+        return SendInstruction(slot, kAbort);  // only the size was asked
+    }
+    terminal.SetTransfer(true);
+    terminal.SetBusy(true);
+    result = SendInstruction(slot, kContinue);
+    if (result != 0) {
+        terminal.SetBusy(false);
+        terminal.SetTransfer(false);
+        return result;
+    }
+    LocalFile file(open(localPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!file.IsOpen()) {
+        terminal.SetBusy(false);
+        terminal.SetTransfer(false);
+        return VQ_ERROR_OPENING_FILE;
+    }
+    for (std::uint32_t received = 0; received < total;) {
+        std::array<std::uint8_t, 64> block{};
+        const auto taken = AwaitPacket(slot, code::kDataFromTerminal, block.data());
+        if (!taken) {
+            return AbandonReceive(terminal, file, localPath, VQ_ERROR_RECEIVING);
+        }
+        if (*taken != 0) {
+            return AbandonReceive(terminal, file, localPath, *taken);
+        }
+        const std::uint32_t length = std::min<std::uint32_t>(kPayloadSize, total - received);
+        if (!WriteFully(file.Descriptor(), block.data(), length)) {
+            return AbandonReceive(terminal, file, localPath, VQ_ERROR_OPENING_FILE);
+        }
+        result = SendPacket(slot, BuildPacket(code::kNextBlock));
+        if (result != 0) {
+            return AbandonReceive(terminal, file, localPath, result);
+        }
+        received += length;
+    }
+    terminal.SetBusy(false);
+    if (!file.Close()) {
+        return AbandonReceive(terminal, file, localPath, VQ_ERROR_OPENING_FILE);
+    }
+    result = SendInstruction(slot, kDone);
+    terminal.SetTransfer(false);
+    return result;
+}
+
+std::uint8_t Erase(const char* id, std::uint16_t command, const char* name, std::size_t field) {
+    const Target target = ResolveTarget(id, true);
+    if (target.result != 0) {
+        return target.result;
+    }
+    const std::string_view text = Text(name);
+    if (text.size() > field) {
+        return VQ_INVALID_FILE_NAME;
+    }
+    auto requests = LockRequests(target.slot);
+    std::array<std::uint8_t, kPayloadSize> reply{};
+    return Transact(target.slot, FieldRequest(command, text, field), reply.data());
+}
+
+std::uint8_t ListAnswersFiles(const char* id, std::uint8_t* names) {
+    const Target target = ResolveTarget(id, true);
+    if (target.result != 0) {
+        return target.result;
+    }
+    const int slot = target.slot;
+    auto requests = LockRequests(slot);
+    TerminalSlot& terminal = Slot(slot);
+    std::array<std::uint8_t, kPayloadSize> reply{};
+    std::uint8_t result = Transact(slot, BuildPacket(37), reply.data());
+    if (result != 0) {
+        return result;
+    }
+    terminal.SetBusy(true);
+    result = SendInstruction(slot, kContinue);
+    // The names come as 52 bytes in a first block and 13 in a second.
+    constexpr std::array<std::size_t, 2> kParts{52, 13};
+    std::size_t filled = 0;
+    for (std::size_t part = 0; part < kParts.size() && result == 0; ++part) {
+        std::array<std::uint8_t, 64> block{};
+        const auto taken = AwaitPacket(slot, code::kDataFromTerminal, block.data());
+        result = taken.value_or(VQ_ERROR_RECEIVING);
+        if (result == 0) {
+            std::copy_n(block.begin(), kParts[part], names + filled);
+            filled += kParts[part];
+            result = SendPacket(slot, BuildPacket(code::kNextBlock));
+        }
+    }
+    terminal.SetBusy(false);
+    if (result != 0) {
+        return result;
+    }
+    return SendInstruction(slot, kDone);
+}
+
+std::uint8_t SelectSurvey(const char* id, std::uint8_t survey) {
+    const Target target = ResolveTarget(id, true);
+    if (target.result != 0) {
+        return target.result;
+    }
+    auto requests = LockRequests(target.slot);
+    const std::array<std::uint8_t, 5> payload{survey, 'w', 'k', 'q', 'e'};
+    std::array<std::uint8_t, kPayloadSize> reply{};
+    const std::uint8_t result = Transact(target.slot, BuildPacket(39, payload), reply.data());
+    if (result == 0) {
+        Slot(target.slot).RequestClose();
+    }
+    return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint8_t vq_send_SendFile(const char* id, const char* local_path) {
+    return Guarded([&] { return SendFileTo(id, local_path, nullptr); });
+}
+
+uint8_t vq_send_SendDirFile(const char* id, const char* local_path, const char* folder) {
+    return Guarded([&] { return SendFileTo(id, local_path, folder != nullptr ? folder : ""); });
+}
+
+uint8_t vq_send_GetFile(const char* id, const char* name, const char* local_path, uint32_t* size) {
+    return Guarded([&] {
+        const std::string_view cut = Text(name).substr(0, kNameField);
+        const Packet request = FieldRequest(31, cut, kNameField);
+        return ReceiveFile(id, request, local_path, size);
+    });
+}
+
+uint8_t vq_send_GetDirFile(const char* id, const char* path, const char* local_path,
+                           uint32_t* size) {
+    return Guarded([&] {
+        const Target target = ResolveTarget(id, true);
+        if (target.result != 0) {
+            return target.result;
+        }
+        if (Text(path).size() > kPathField) {
+            return std::uint8_t{VQ_INVALID_FILE_NAME};
+        }
+        const Packet request = FieldRequest(69, Text(path), kPathField);
+        return ReceiveFile(id, request, local_path, size);
+    });
+}
+
+uint8_t vq_send_EraseFile(const char* id, const char* name) {
+    return Guarded([&] { return Erase(id, 33, name, kNameField); });
+}
+
+uint8_t vq_send_EraseDirFile(const char* id, const char* path) {
+    return Guarded([&] { return Erase(id, 71, path, kPathField); });
+}
+
+uint8_t vq_send_GetResearches(const char* id, uint8_t* names) {
+    return Guarded([&] { return ListAnswersFiles(id, names); });
+}
+
+uint8_t vq_send_DefResearch(const char* id, uint8_t survey) {
+    return Guarded([&] { return SelectSurvey(id, survey); });
+}
+
+}  // extern "C"

@@ -1,0 +1,315 @@
+#include "NetworkServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <thread>
+
+#include "ErrorReport.h"
+#include "Intervals.h"
+#include "LinkState.h"
+#include "Requests.h"
+#include "velquist.h"
+
+namespace velquist {
+
+namespace {
+
+constexpr int kBacklog = 50;
+
+struct Server {
+    int listener = -1;
+    std::atomic<bool> stop{false};
+    Wakeup acceptWakeup;
+    std::thread acceptThread;
+    // Written by the accept thread; joined by the stop once the accept thread has ended.
+    std::array<std::thread, ConnectionTable::kSlots> connectionThreads;
+};
+
+Server& TheServer() {
+    static Server* const server = new Server;
+    return *server;
+}
+
+bool SendAll(int socket, const Packet& packet) {
+    std::size_t sent = 0;
+    while (sent < packet.size()) {
+        const ssize_t n = send(socket, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void IdentifyTerminal(int slot) {
+    std::array<std::uint8_t, kPayloadSize> identity{};
+    std::uint8_t result = 0;
+    {
+        auto requests = LockRequests(slot);
+        result = Identify(slot, identity.data());
+    }
+    if (result != 0) {
+        Slot(slot).RequestClose();
+        return;
+    }
+    std::lock_guard lock(Link().tableGuard);
+    TerminalRecord& record = Link().table.Record(slot);
+    if (record.socket >= 0) {
+        std::copy_n(identity.begin(), record.identity.size(), record.identity.begin());
+    }
+}
+
+// Closes the socket at once, then frees the slot when nothing of the connection is left.
+void TearDown(int slot, std::thread& identifier) {
+    TerminalSlot& terminal = Slot(slot);
+    terminal.closeRequested = true;
+    {
+        std::lock_guard lock(Link().tableGuard);
+        TerminalRecord& record = Link().table.Record(slot);
+        if (record.socket >= 0) {
+            close(record.socket);
+            record.socket = -1;
+        }
+    }
+    terminal.Disconnect();
+    if (identifier.joinable()) {
+        identifier.join();
+    }
+    std::lock_guard lock(Link().tableGuard);
+    Link().table.Remove(slot);
+    terminal.closeRequested = false;
+}
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(0, left.count()));
+}
+
+void ServeConnection(int slot, int socket) {
+    TerminalSlot& terminal = Slot(slot);
+    std::thread identifier;
+    try {
+        identifier = std::thread(IdentifyTerminal, slot);
+    } catch (const std::exception&) {
+        ReportError("Error beginning thread - ETH3");
+        TearDown(slot, identifier);
+        return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + LinkIntervals().KeepAlive();
+    bool overflow = false;
+    while (!terminal.closeRequested) {
+        std::array<pollfd, 2> watched{
+            {{socket, POLLIN, 0}, {terminal.wakeup.Descriptor(), POLLIN, 0}}};
+        if (poll(watched.data(), watched.size(), MillisecondsUntil(deadline)) < 0 &&
+            errno != EINTR) {
+            break;
+        }
+        if (watched[1].revents != 0) {
+            terminal.wakeup.Drain();
+        }
+        if (watched[0].revents != 0) {
+            std::array<std::uint8_t, kPacketSize> bytes;
+            const ssize_t got = recv(socket, bytes.data(), bytes.size(), 0);
+            if (got <= 0 && !(got < 0 && errno == EINTR)) {
+                break;
+            }
+            if (got > 0) {
+                const bool roomLeft =
+                    terminal.Receive({bytes.data(), static_cast<std::size_t>(got)});
+                terminal.events.unansweredPolls = 0;
+                deadline = std::chrono::steady_clock::now() + LinkIntervals().KeepAlive();
+                if (!roomLeft) {
+                    overflow = true;
+                    break;
+                }
+            }
+        }
+        if (terminal.closeRequested || !ConnectionStep(slot, deadline)) {
+            break;
+        }
+    }
+    TearDown(slot, identifier);
+    if (overflow) {
+        ReportError("Buffer Overflow!");
+    }
+}
+
+std::uint8_t Admit(int socket, const sockaddr_in& peer) {
+    Server& server = TheServer();
+    if (server.stop) {
+        close(socket);
+        return 114;
+    }
+    std::array<char, INET_ADDRSTRLEN> address{};
+    inet_ntop(AF_INET, &peer.sin_addr, address.data(), address.size());
+    int slot = -1;
+    {
+        std::lock_guard lock(Link().tableGuard);
+        slot = Link().table.Admit(address.data(), socket);
+        if (slot < 0) {
+            close(socket);
+            return 116;
+        }
+        Slot(slot).ResetState();
+        Slot(slot).Connect();
+    }
+    // A send to a terminal that stopped reading fails instead of holding the link.
+    const int timeoutMs = LinkIntervals().replyTimeoutMs;
+    const timeval sendTimeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+
+    std::thread& thread = server.connectionThreads[static_cast<std::size_t>(slot)];
+    if (thread.joinable()) {
+        thread.join();  // the slot's previous connection, which has just freed it
+    }
+    try {
+        thread = std::thread(ServeConnection, slot, socket);
+    } catch (const std::exception&) {
+        ReportError("Error beginning thread - ETH2");
+        std::thread none;
+        TearDown(slot, none);
+        return 103;
+    }
+    return 0;
+}
+
+bool TransientAcceptError(int error) {
+    return error == EINTR || error == ECONNABORTED || error == EPROTO || error == EAGAIN ||
+           error == EWOULDBLOCK;
+}
+
+void AcceptConnections() {
+    Server& server = TheServer();
+    while (!server.stop) {
+        std::array<pollfd, 2> watched{
+            {{server.listener, POLLIN, 0}, {server.acceptWakeup.Descriptor(), POLLIN, 0}}};
+        if (poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (server.stop) {
+            return;
+        }
+        if (watched[0].revents == 0) {
+            continue;
+        }
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int socket =
+            accept4(server.listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (TransientAcceptError(errno)) {
+                continue;
+            }
+            return;
+        }
+        Admit(socket, peer);  // a refusal is not reported anywhere
+    }
+}
+
+}  // namespace
+
+std::uint8_t StartNetworkServer() {
+    Server& server = TheServer();
+    {
+        std::lock_guard lock(Link().tableGuard);
+        Link().table.Clear();
+    }
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        return 115;
+    }
+    const int reuse = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(kTerminalPort);
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, kBacklog) != 0) {
+        close(listener);
+        return 115;
+    }
+    server.listener = listener;
+    server.stop = false;
+    server.acceptWakeup.Drain();
+    try {
+        server.acceptThread = std::thread(AcceptConnections);
+    } catch (const std::exception&) {
+        close(listener);
+        server.listener = -1;
+        ReportError("Error beginning thread - ETH1");
+        return 103;
+    }
+    return 0;
+}
+
+void StopNetworkServer() {
+    Server& server = TheServer();
+    server.stop = true;
+    for (TerminalSlot& terminal : Link().slots) {
+        terminal.RequestClose();
+    }
+    // The terminals' threads tear their connections down meanwhile.
+    std::this_thread::sleep_for(LinkIntervals().FinishWait());
+    server.acceptWakeup.Signal();
+    if (server.acceptThread.joinable()) {
+        server.acceptThread.join();
+    }
+    // Again: an admission that raced the stop request has cleared its slot's flag.
+    for (TerminalSlot& terminal : Link().slots) {
+        terminal.RequestClose();
+    }
+    for (std::thread& thread : server.connectionThreads) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    close(server.listener);
+    server.listener = -1;
+    std::lock_guard lock(Link().tableGuard);
+    Link().table.Clear();
+}
+
+std::uint8_t SendOnConnection(int slot, const Packet& packet) {
+    std::lock_guard lock(Link().tableGuard);
+    TerminalSlot& terminal = Slot(slot);
+    const int socket = Link().table.Record(slot).socket;
+    if (terminal.closeRequested || socket < 0) {
+        return 104;
+    }
+    if (!SendAll(socket, packet)) {
+        terminal.RequestClose();
+        return 105;
+    }
+    return 0;
+}
+
+void ListConnections(vq_connection_entry* entries) {
+    std::lock_guard lock(Link().tableGuard);
+    const ConnectionTable& table = Link().table;
+    for (int position = 0; position < ConnectionTable::kSlots; ++position) {
+        vq_connection_entry& entry = entries[position];
+        const int slot = table.SlotAt(position);
+        if (slot < 0) {
+            entry.text[0] = '\0';
+            continue;
+        }
+        const TerminalRecord& record = table.Record(slot);
+        std::copy_n(record.identity.begin(), sizeof entry.identity, entry.identity);
+        std::copy_n(record.address.begin(), sizeof entry.text, entry.text);
+    }
+}
+
+}  // namespace velquist
