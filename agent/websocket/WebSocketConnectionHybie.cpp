@@ -1,0 +1,131 @@
+#include "WebSocketConnectionHybie.h"
+
+#include "WebSocketFunctions.h"
+
+#include <algorithm>
+
+namespace {
+enum TOpcode : quint8 { Close = 8, Ping = 9, Pong = 10 };
+constexpr qsizetype MaiorCabecalho = 14;
+// Close status 1009: the message is too big to process.
+constexpr char StatusGrandeDemais[] = {'\x03', '\xF1'};
+}  // namespace
+
+TWebSocketConnectionHybie::TWebSocketConnectionHybie(IWebSocketSink& socket,
+                                                     const TWebSocketHeaders& headers,
+                                                     quint64 messageLimit)
+    : TWebSocketConnection(socket, headers), MessageLimit(messageLimit) {}
+
+bool TWebSocketConnectionHybie::Handshake() {
+    const QByteArray key = Headers.Value("Sec-Websocket-Key");
+    if (key.isEmpty()) {
+        return false;
+    }
+    Socket.Send(
+        "HTTP/1.1 101 WebSocket Protocol Handshake\r\n"
+        "Upgrade: WebSocket\r\n"
+        "Connection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        TWebSocketFunctions::AcceptKey(key) + "\r\n\r\n");
+    return true;
+}
+
+void TWebSocketConnectionHybie::ProcessData(QByteArrayView bytes) {
+    while (!bytes.isEmpty() && !Closed) {
+        std::unique_ptr<TWebSocketFrameHybie> frame = std::move(PendingFrame);
+        if (!frame) {
+            frame = ReadHeader(bytes);
+            if (!frame) {
+                return;
+            }
+            if (ExceedsLimit(*frame)) {
+                CloseTooBig();
+                return;
+            }
+            frame->Payload.reserve(qsizetype(frame->PayloadLength));
+        }
+        frame->ReadPayload(bytes);
+        if (!frame->IsComplete()) {
+            PendingFrame = std::move(frame);
+            return;
+        }
+        Dispatch(std::move(frame));
+    }
+}
+
+// A header cut off by the end of a read is kept and completed by the next one.
+std::unique_ptr<TWebSocketFrameHybie> TWebSocketConnectionHybie::ReadHeader(QByteArrayView& bytes) {
+    qsizetype usados = 0;
+    if (PendingHeader.isEmpty()) {
+        auto frame = TWebSocketFrameHybie::ParseHeader(bytes, usados);
+        if (!frame) {
+            PendingHeader = bytes.toByteArray();
+            bytes = {};
+            return nullptr;
+        }
+        bytes = bytes.sliced(usados);
+        return frame;
+    }
+    const qsizetype guardados = PendingHeader.size();
+    PendingHeader.append(bytes.first(std::min(bytes.size(), MaiorCabecalho - guardados)));
+    auto frame = TWebSocketFrameHybie::ParseHeader(PendingHeader, usados);
+    if (!frame) {
+        bytes = {};
+        return nullptr;
+    }
+    PendingHeader.clear();
+    bytes = bytes.sliced(usados - guardados);
+    return frame;
+}
+
+bool TWebSocketConnectionHybie::ExceedsLimit(const TWebSocketFrameHybie& frame) const {
+    const bool controle = frame.Opcode >= TOpcode::Close && frame.Opcode <= TOpcode::Pong;
+    const quint64 recebidos = !controle && CurrentMessage ? quint64(CurrentMessage->Size()) : 0;
+    return frame.PayloadLength > MessageLimit - recebidos;
+}
+
+void TWebSocketConnectionHybie::CloseTooBig() {
+    SendFrame(TWebSocketFrameHybie(TOpcode::Close, QByteArray(StatusGrandeDemais, 2)));
+    Socket.Close();
+    Closed = true;
+    CurrentMessage.reset();
+    PendingFrame.reset();
+}
+
+void TWebSocketConnectionHybie::Dispatch(std::unique_ptr<TWebSocketFrameHybie> frame) {
+    switch (frame->Opcode) {
+        case TOpcode::Close:
+            Close();
+            return;
+        case TOpcode::Ping:
+            SendFrame(TWebSocketFrameHybie(TOpcode::Pong, std::move(frame->Payload)));
+            return;
+        case TOpcode::Pong:
+            return;
+        default:
+            break;
+    }
+    if (!CurrentMessage) {
+        CurrentMessage = std::make_unique<TWebSocketMessageHybie>();
+    }
+    CurrentMessage->AddFrame(std::move(frame));
+    if (CurrentMessage->IsFinal()) {
+        const std::unique_ptr<TWebSocketMessageHybie> mensagem = std::move(CurrentMessage);
+        Socket.DeliverMessage(mensagem->GetData());
+    }
+}
+
+void TWebSocketConnectionHybie::Send(QByteArrayView text) {
+    // The message refers to the caller's bytes: a large reply is not copied to be framed.
+    const TWebSocketMessageHybie mensagem(QByteArray::fromRawData(text.data(), text.size()));
+    SendMessage(mensagem);
+}
+
+void TWebSocketConnectionHybie::Close() {
+    if (Closed) {
+        return;
+    }
+    SendFrame(TWebSocketFrameHybie(TOpcode::Close, QByteArray()));
+    Socket.Close();
+    Closed = true;
+}

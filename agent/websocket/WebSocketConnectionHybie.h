@@ -1,0 +1,33 @@
+#pragma once
+
+#include "WebSocketConnection.h"
+#include "WebSocketFrameHybie.h"
+#include "WebSocketMessageHybie.h"
+
+#include <memory>
+
+// An RFC 6455 connection. Between reads it keeps an incomplete frame header, the frame whose
+// payload is still arriving and the fragmented message being assembled.
+class TWebSocketConnectionHybie final : public TWebSocketConnection {
+public:
+    TWebSocketConnectionHybie(IWebSocketSink& socket, const TWebSocketHeaders& headers,
+                              quint64 messageLimit = WebSocketMessageLimit);
+
+    bool Handshake() override;
+    void ProcessData(QByteArrayView bytes) override;
+    void Send(QByteArrayView text) override;
+    // Sends a close frame and closes the socket; later reads are ignored.
+    void Close() override;
+
+private:
+    std::unique_ptr<TWebSocketFrameHybie> ReadHeader(QByteArrayView& bytes);
+    bool ExceedsLimit(const TWebSocketFrameHybie& frame) const;
+    void CloseTooBig();
+    void Dispatch(std::unique_ptr<TWebSocketFrameHybie> frame);
+
+    std::unique_ptr<TWebSocketMessageHybie> CurrentMessage;
+    std::unique_ptr<TWebSocketFrameHybie> PendingFrame;
+    QByteArray PendingHeader;
+    quint64 MessageLimit;
+    bool Closed = false;
+};
