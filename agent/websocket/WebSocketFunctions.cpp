@@ -1,5 +1,7 @@
 #include "WebSocketFunctions.h"
 
+#include "Base64.h"
+
 #include <QCryptographicHash>
 #include <QList>
 #include <limits>
@@ -114,7 +116,7 @@ QByteArray TWebSocketFunctions::AcceptKey(QByteArrayView key) {
     QCryptographicHash sha1(QCryptographicHash::Sha1);
     sha1.addData(key);
     sha1.addData("258EAFA5-E914-47DA-95CA-C5AB0DC85B11");
-    return sha1.result().toBase64();
+    return CodificarBase64(sha1.result());
 }
 
 QByteArray TWebSocketFunctions::HixieResponseKey(QByteArrayView key1, QByteArrayView key2,
