@@ -9,6 +9,10 @@ enum TOpcode : quint8 { Close = 8, Ping = 9, Pong = 10 };
 constexpr qsizetype MaiorCabecalho = 14;
 // Close status 1009: the message is too big to process.
 constexpr char StatusGrandeDemais[] = {'\x03', '\xF1'};
+
+bool IsControl(const TWebSocketFrameHybie& frame) {
+    return frame.Opcode >= TOpcode::Close && frame.Opcode <= TOpcode::Pong;
+}
 }  // namespace
 
 TWebSocketConnectionHybie::TWebSocketConnectionHybie(IWebSocketSink& socket,
@@ -42,15 +46,30 @@ void TWebSocketConnectionHybie::ProcessData(QByteArrayView bytes) {
                 CloseTooBig();
                 return;
             }
-            frame->Payload.reserve(qsizetype(frame->PayloadLength));
         }
-        frame->ReadPayload(bytes);
+        ReadPayload(*frame, bytes);
         if (!frame->IsComplete()) {
             PendingFrame = std::move(frame);
             return;
         }
         Dispatch(std::move(frame));
     }
+}
+
+// A data frame's payload goes straight into the message it belongs to, so fragments are never
+// joined afterwards; a control frame keeps its own.
+void TWebSocketConnectionHybie::ReadPayload(TWebSocketFrameHybie& frame, QByteArrayView& bytes) {
+    if (IsControl(frame)) {
+        if (frame.Received == 0) {
+            frame.Payload.reserve(qsizetype(frame.PayloadLength));
+        }
+        frame.ReadPayload(bytes, frame.Payload);
+        return;
+    }
+    if (!CurrentMessage) {
+        CurrentMessage = std::make_unique<TWebSocketMessageHybie>();
+    }
+    CurrentMessage->ReadPayload(frame, bytes);
 }
 
 // A header cut off by the end of a read is kept and completed by the next one.
@@ -79,8 +98,8 @@ std::unique_ptr<TWebSocketFrameHybie> TWebSocketConnectionHybie::ReadHeader(QByt
 }
 
 bool TWebSocketConnectionHybie::ExceedsLimit(const TWebSocketFrameHybie& frame) const {
-    const bool controle = frame.Opcode >= TOpcode::Close && frame.Opcode <= TOpcode::Pong;
-    const quint64 recebidos = !controle && CurrentMessage ? quint64(CurrentMessage->Size()) : 0;
+    const quint64 recebidos =
+        !IsControl(frame) && CurrentMessage ? quint64(CurrentMessage->Size()) : 0;
     return frame.PayloadLength > MessageLimit - recebidos;
 }
 
@@ -104,9 +123,6 @@ void TWebSocketConnectionHybie::Dispatch(std::unique_ptr<TWebSocketFrameHybie> f
             return;
         default:
             break;
-    }
-    if (!CurrentMessage) {
-        CurrentMessage = std::make_unique<TWebSocketMessageHybie>();
     }
     CurrentMessage->AddFrame(std::move(frame));
     if (CurrentMessage->IsFinal()) {

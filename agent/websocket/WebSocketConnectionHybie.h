@@ -21,6 +21,7 @@ public:
 
 private:
     std::unique_ptr<TWebSocketFrameHybie> ReadHeader(QByteArrayView& bytes);
+    void ReadPayload(TWebSocketFrameHybie& frame, QByteArrayView& bytes);
     bool ExceedsLimit(const TWebSocketFrameHybie& frame) const;
     void CloseTooBig();
     void Dispatch(std::unique_ptr<TWebSocketFrameHybie> frame);

@@ -93,17 +93,17 @@ std::unique_ptr<TWebSocketFrameHybie> TWebSocketFrameHybie::ParseHeader(QByteArr
     return frame;
 }
 
-void TWebSocketFrameHybie::ReadPayload(QByteArrayView& bytes) {
+void TWebSocketFrameHybie::ReadPayload(QByteArrayView& bytes, QByteArray& target) {
     const qsizetype n =
         qsizetype(std::min<quint64>(PayloadLength - Received, quint64(bytes.size())));
     const quint64 inicio = Received;
     Received += quint64(n);
-    const qsizetype antes = Payload.size();
-    Payload.resize(antes + n);
+    const qsizetype antes = target.size();
+    target.resize(antes + n);
     if (Masked) {
-        ApplyMask(Payload.data() + antes, bytes.data(), size_t(n), MaskingKey, inicio);
+        ApplyMask(target.data() + antes, bytes.data(), size_t(n), MaskingKey, inicio);
     } else {
-        std::copy_n(bytes.data(), n, Payload.data() + antes);
+        std::copy_n(bytes.data(), n, target.data() + antes);
     }
     bytes = bytes.sliced(n);
 }

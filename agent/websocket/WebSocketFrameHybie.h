@@ -22,8 +22,9 @@ public:
     // Reads a frame header from the front of bytes; nullptr when bytes end inside it. used is set
     // to the header's size. The length is read in full 64 bits.
     static std::unique_ptr<TWebSocketFrameHybie> ParseHeader(QByteArrayView bytes, qsizetype& used);
-    // Takes as much of the rest of the payload as bytes hold off their front, unmasked.
-    void ReadPayload(QByteArrayView& bytes);
+    // Takes as much of the rest of the payload as bytes hold off their front and appends it,
+    // unmasked, to target: the frame's own Payload, or the text of the message it belongs to.
+    void ReadPayload(QByteArrayView& bytes, QByteArray& target);
 
     quint8 Fin = 1;
     quint8 Rsv1 = 0;

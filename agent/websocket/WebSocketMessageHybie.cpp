@@ -26,6 +26,13 @@ QByteArray TWebSocketMessageHybie::GetData() const {
     return Data;
 }
 
+void TWebSocketMessageHybie::ReadPayload(TWebSocketFrameHybie& frame, QByteArrayView& bytes) {
+    if (Data.isEmpty() && frame.Received == 0) {
+        Data.reserve(qsizetype(frame.PayloadLength));
+    }
+    frame.ReadPayload(bytes, Data);
+}
+
 void TWebSocketMessageHybie::AddFrame(std::unique_ptr<TWebSocketFrameHybie> frame) {
     if (Data.isEmpty()) {
         Data = std::move(frame->Payload);

@@ -5,8 +5,9 @@
 
 #include <memory>
 
-// An RFC 6455 message. A text to send is one frame; received fragments are joined as they
-// arrive, so a message being assembled keeps only its text and whether its last frame was final.
+// An RFC 6455 message. A text to send is one frame. Received fragments are read straight into
+// the message's text, so a message being assembled keeps only its text and whether its last
+// frame was final.
 class TWebSocketMessageHybie final : public IWebSocketMessage {
 public:
     explicit TWebSocketMessageHybie(QByteArray text = {});
@@ -17,6 +18,10 @@ public:
     // Throws "WebSocketMessageNotFinalised" while the last frame received is not final.
     QByteArray GetData() const override;
     bool IsFinal() const override { return TemFrames && UltimoFinal; }
+    // Reads what bytes hold of the frame's payload into the text. The first frame of the message
+    // reserves its whole length: the caller has checked it against the message limit.
+    void ReadPayload(TWebSocketFrameHybie& frame, QByteArrayView& bytes);
+    // Adds a complete frame: its payload, if it has one of its own, goes to the end of the text.
     void AddFrame(std::unique_ptr<TWebSocketFrameHybie> frame);
     qsizetype Size() const { return Data.size(); }
 
