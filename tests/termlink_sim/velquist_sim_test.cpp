@@ -76,7 +76,9 @@ private:
 
 class SimulatorTest : public ::testing::Test {
 protected:
-    SimulatorTest() : listener_(Listen()), sim_({"--port", std::to_string(port_)}) {}
+    SimulatorTest() : listener_(Listen()), sim_({"--port", std::to_string(port_)}) {
+        sim_.OnFailure([](const std::string& text) { ADD_FAILURE() << text; });
+    }
     ~SimulatorTest() override {
         close(listener_);
         std::filesystem::remove_all(Folder());

@@ -1,7 +1,6 @@
 #include "SimProcess.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,11 +8,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <stdexcept>
 
 extern char** environ;
 
-SimProcess::SimProcess(std::vector<std::string> arguments) {
+SimProcess::SimProcess(std::vector<std::string> arguments)
+    : report_([](const std::string& text) { std::cerr << text << "\n"; }) {
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -105,7 +106,7 @@ std::string SimProcess::Poll(const std::string& prefix, std::chrono::millisecond
 std::string SimProcess::WaitFor(const std::string& prefix, std::chrono::milliseconds timeout) {
     std::string line = Find(prefix, timeout);
     if (line.empty()) {
-        ADD_FAILURE() << "velquist-sim never reported \"" << prefix << "\"";
+        report_("velquist-sim never reported \"" + prefix + "\"");
     }
     return line;
 }
@@ -113,7 +114,7 @@ std::string SimProcess::WaitFor(const std::string& prefix, std::chrono::millisec
 bool SimProcess::Command(const std::string& line) {
     const std::string text = line + "\n";
     if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        ADD_FAILURE() << "cannot write to velquist-sim";
+        report_("cannot write to velquist-sim");
         return false;
     }
     const std::string word = line.substr(0, line.find(' '));
@@ -132,7 +133,7 @@ bool SimProcess::Command(const std::string& line) {
         return ended_;
     });
     if (!answer.starts_with("ok")) {
-        ADD_FAILURE() << "velquist-sim refused \"" << line << "\": " << answer;
+        report_("velquist-sim refused \"" + line + "\": " + answer);
         return false;
     }
     return true;

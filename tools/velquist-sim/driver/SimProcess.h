@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,20 +13,24 @@
 
 using namespace std::chrono_literals;
 
-// velquist-sim as a child process: commands go to its standard input, its event lines are
-// collected by a reader thread and waited for by prefix.
+// velquist-sim as a child process, for tests and benchmarks: commands go to its standard input,
+// its event lines are collected by a reader thread and waited for by prefix.
 class SimProcess {
 public:
+    // Throws std::runtime_error when the simulator does not start.
     explicit SimProcess(std::vector<std::string> arguments = {});
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
 
-    // Sends one command and waits for its acknowledgement; false (and a test failure) when the
+    // Where failures below are reported (a test failure in tests); standard error by default.
+    void OnFailure(std::function<void(const std::string&)> report) { report_ = std::move(report); }
+
+    // Sends one command and waits for its acknowledgement; false (and a failure) when the
     // simulator refused it.
     bool Command(const std::string& line);
     // Waits for the next event line, not yet taken, that starts with `prefix`, and takes it.
-    // Returns an empty text (and a test failure) when none comes in time.
+    // Returns an empty text (and a failure) when none comes in time.
     std::string WaitFor(const std::string& prefix, std::chrono::milliseconds timeout = 6s);
     // Like WaitFor, but silently returns an empty text when none comes in time.
     std::string Poll(const std::string& prefix, std::chrono::milliseconds timeout);
@@ -39,6 +44,7 @@ private:
     void ReadEvents();
     std::string Find(const std::string& prefix, std::chrono::milliseconds timeout);
 
+    std::function<void(const std::string&)> report_;
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
