@@ -23,11 +23,11 @@ const char* const kCommandHelp = R"(Commands (one a line; <id> names a terminal,
   cut <id> <blocks> disconnect|silent        misbehave after that many blocks of the next transfer
   ping <id> | key <id> <n> | status <id> <n> | wav <id>   unsolicited packets
   raw <id> <hex>                             write bytes as they are
-  quiet on|off                               stop or resume reporting received packets
+  quiet on|off                               stop or resume reporting packets
   sleep <ms>                                 (script only) pause the script
   quit
 Events on standard output: ready, ok <command>, error <command>: <why>, connected <id>,
-closed <id> <why>, rx <id> <hex>, identified <id>, pong <id>, keyack <id>, stored <id> <name>
+closed <id> <why>, rx <id> <hex>, tx <id> <hex>, identified <id>, pong <id>, keyack <id>, stored <id> <name>
 <size>, sent <id> <name> <size>, aborted <id> <name>, erased <id> <name>, survey <id> <n>,
 cut <id>, violation <id> <what>.
 )";

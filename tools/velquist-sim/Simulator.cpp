@@ -168,6 +168,9 @@ void Simulator::FlushDue() {
             item.bytes.resize(station.chunk);
         }
         Log(item.id, "tx", item.bytes.data(), item.bytes.size());
+        if (!quiet_) {
+            Print("tx " + item.id + " " + ToHex(item.bytes));
+        }
         if (!WriteAll(station.link, item.bytes.data(), item.bytes.size())) {
             Close(station, "write failed");
             continue;

@@ -1,0 +1,107 @@
+#include "LinkFixture.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+Bytes Text(const std::string& text, std::size_t field) {
+    Bytes bytes(text.begin(), text.end());
+    bytes.resize(std::max(field, bytes.size()));
+    return bytes;
+}
+
+Bytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::filesystem::path& path, const Bytes& content) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()),
+               static_cast<std::streamsize>(content.size()));
+}
+
+Bytes Content(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes content(size);
+    for (std::uint8_t& byte : content) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    return content;
+}
+
+LinkTest::LinkTest()
+    : folder_(std::filesystem::temp_directory_path() /
+              ("termlink-sim-" + std::to_string(getpid()))) {
+    sim_.OnFailure([](const std::string& text) { ADD_FAILURE() << text; });
+    std::filesystem::create_directories(folder_);
+}
+
+LinkTest::~LinkTest() {
+    for (const std::string& name : shortened_) {
+        unsetenv(name.c_str());
+    }
+    std::filesystem::remove_all(folder_);
+}
+
+void LinkTest::SetUp() {
+    ASSERT_EQ(vq_startserver(VQ_MODE_NETWORK, 0), VQ_OK);
+}
+
+void LinkTest::TearDown() {
+    EXPECT_EQ(vq_finishserver(), VQ_OK);
+    if (!violationsExpected_) {
+        for (const std::string& violation : sim_.Lines("violation")) {
+            ADD_FAILURE() << violation;
+        }
+    }
+}
+
+void LinkTest::Shorten(const char* name, int milliseconds) {
+    const std::string variable = std::string("VELQUIST_TEST_") + name;
+    setenv(variable.c_str(), std::to_string(milliseconds).c_str(), 1);
+    shortened_.push_back(variable);
+}
+
+void LinkTest::Restart() {
+    ASSERT_EQ(vq_finishserver(), VQ_OK);
+    ASSERT_EQ(vq_startserver(VQ_MODE_NETWORK, 0), VQ_OK);
+}
+
+std::string LinkTest::Join(const std::string& id, int host) {
+    const std::string address = "127.0.0." + std::to_string(host);
+    const Bytes identity = Text("VQ" + id, 7);
+    sim_.Command("connect " + id + " " + address + " VQ" + id);
+    sim_.WaitFor("identified " + id);
+    const bool listed = Eventually([&] {
+        for (const vq_connection_entry& entry : List()) {
+            if (address == entry.text && std::memcmp(entry.identity, identity.data(), 7) == 0) {
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(listed) << id << " at " << address << " never listed with its identity";
+    return address;
+}
+
+std::vector<vq_connection_entry> LinkTest::List() {
+    std::vector<vq_connection_entry> entries(256);
+    EXPECT_EQ(vq_connectlist(entries.data()), VQ_OK);
+    return entries;
+}
+
+bool LinkTest::WaitForList(const std::vector<std::string>& addresses) {
+    return Eventually([&] {
+        const std::vector<vq_connection_entry> entries = List();
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            if (addresses[i] != entries[i].text) {
+                return false;
+            }
+        }
+        return entries[addresses.size()].text[0] == 0;
+    });
+}
