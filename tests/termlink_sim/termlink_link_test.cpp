@@ -287,6 +287,9 @@ TEST_F(LinkTest, SilentAndLateTerminalsTimeOut) {
     EXPECT_EQ(vq_send_EnableSS(id.c_str(), 1), VQ_REPLY_TIMEOUT);
     sim_.Command("delay t 0");
     sim_.WaitFor("tx t 3400");
+    // The ring is read in order: once the ping behind it is answered, the late answer is gone.
+    sim_.Command("ping t");
+    sim_.WaitFor("pong t");
     EXPECT_EQ(vq_send_EnableSS(id.c_str(), 1), VQ_OK);
 
     sim_.Command("reply t 127 3 1");

@@ -121,7 +121,7 @@ TEST_F(TransferTest, SendFileStoresEverySize) {
     header[0] = 1181 & 0xFF;
     header[1] = 1181 >> 8;
     std::copy_n("answers.txt", 11, header.begin() + 6);
-    EXPECT_EQ(sim_.Lines("rx t 1d00").back(), "rx t 1d00 " + PacketHex(29, header));
+    EXPECT_EQ(sim_.Lines("rx t 1d00").back(), "rx t " + PacketHex(29, header));
 }
 
 TEST_F(TransferTest, SendDirFileStoresUnderTheFolder) {

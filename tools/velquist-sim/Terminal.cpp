@@ -67,6 +67,13 @@ void Terminal::Script(int code, std::uint8_t status, int count, bool viaStatusPa
     queue.push_back({status, count, viaStatusPacket});
 }
 
+void Terminal::SetSilent(bool silent) {
+    silent_ = silent;
+    if (!silent) {
+        phase_ = Phase::Idle;
+    }
+}
+
 void Terminal::CutNextTransfer(int blocks, Misbehaviour action) {
     cutBlocks_ = blocks;
     cutAction_ = action;

@@ -50,7 +50,8 @@ public:
     // The next `count` requests with this code (forever when count < 0) get `status`, as a
     // one-byte reply or, with viaStatusPacket, as a status packet 43.
     void Script(int code, std::uint8_t status, int count, bool viaStatusPacket);
-    void SetSilent(bool silent) { silent_ = silent; }
+    // A terminal that speaks again has given up whatever transfer it was in.
+    void SetSilent(bool silent);
     // In the next transfer, moves `blocks` data blocks and then misbehaves instead.
     void CutNextTransfer(int blocks, Misbehaviour action);
 
