@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -103,16 +105,33 @@ void Codificar(const unsigned char* p, qsizetype n, char* o) {
                .arg(static_cast<unsigned char>(*posicao), 2, 16, QLatin1Char('0')));
 }
 
+// Decodes into a buffer; with a receiver, the buffer is handed over whenever it has no room
+// for another group, so a large text decodes through a small buffer.
 class TDecodificador {
 public:
-    TDecodificador(QByteArrayView texto, unsigned char* saida)
-        : inicio(texto.data()), p(inicio), fim(inicio + texto.size()), o(saida) {}
+    using TReceptor = std::function<void(QByteArrayView)>;
 
-    // Decodes everything; returns the end of the bytes written.
+    TDecodificador(QByteArrayView texto, unsigned char* saida, qsizetype capacidade,
+                   const TReceptor* receber)
+        : inicio(texto.data()),
+          p(inicio),
+          fim(inicio + texto.size()),
+          saida(saida),
+          o(saida),
+          oFim(saida + capacidade),
+          receber(receber) {}
+
+    // Decodes everything; returns the end of the bytes left in the buffer.
     unsigned char* Executar() {
         for (;;) {
             Rapido();
+            if (receber != nullptr && oFim - o < 3) {
+                Entregar();
+            }
             if (!GrupoLento()) {
+                if (receber != nullptr) {
+                    Entregar();
+                }
                 return o;
             }
         }
@@ -122,27 +141,41 @@ private:
     const char* const inicio;
     const char* p;
     const char* const fim;
+    unsigned char* const saida;
     unsigned char* o;
+    unsigned char* const oFim;
+    const TReceptor* const receber;
+
+    void Entregar() {
+        if (o != saida) {
+            (*receber)(QByteArrayView(saida, o - saida));
+            o = saida;
+        }
+    }
 
     // Whole groups of plain alphabet characters; stops at anything else (a blank, "=", an
     // invalid byte) and leaves it to GrupoLento. The last group always goes there too, as it
     // may carry the fill.
     void Rapido() {
+        // Locals, so the byte stores cannot be taken to alias the members.
         const auto* u = reinterpret_cast<const unsigned char*>(p);
-        const auto* const limite = reinterpret_cast<const unsigned char*>(fim);
-        while (limite - u > 4) {
+        unsigned char* s = o;
+        // Stops one group short of the end, and where the buffer is full.
+        qsizetype grupos = std::min((fim - p - 1) / 4, (oFim - o) / 3);
+        for (; grupos > 0; --grupos) {
             const std::uint32_t v = valores.valor[0][u[0]] | valores.valor[1][u[1]] |
                                     valores.valor[2][u[2]] | valores.valor[3][u[3]];
             if (v & invalido) {
                 break;
             }
-            o[0] = static_cast<unsigned char>(v >> 16);
-            o[1] = static_cast<unsigned char>(v >> 8);
-            o[2] = static_cast<unsigned char>(v);
+            s[0] = static_cast<unsigned char>(v >> 16);
+            s[1] = static_cast<unsigned char>(v >> 8);
+            s[2] = static_cast<unsigned char>(v);
             u += 4;
-            o += 3;
+            s += 3;
         }
         p = reinterpret_cast<const char*>(u);
+        o = s;
     }
 
     // One group gathered past blanks, with the fill rules; false at the end of the text.
@@ -230,9 +263,17 @@ void AcrescentarBase64(QByteArray& destino, QByteArrayView dados) {
 
 QByteArray DecodificarBase64(QByteArrayView texto) {
     // Blanks only shrink the result, so this size is enough.
-    QByteArray dados(texto.size() / 4 * 3, Qt::Uninitialized);
+    const qsizetype capacidade = texto.size() / 4 * 3;
+    QByteArray dados(capacidade, Qt::Uninitialized);
     auto* const saida = reinterpret_cast<unsigned char*>(dados.data());
-    const unsigned char* const fim = TDecodificador(texto, saida).Executar();
+    const unsigned char* const fim = TDecodificador(texto, saida, capacidade, nullptr).Executar();
     dados.truncate(fim - saida);
     return dados;
+}
+
+void DecodificarBase64(QByteArrayView texto, const std::function<void(QByteArrayView)>& receber,
+                       qsizetype tamanhoParte) {
+    const qsizetype capacidade = std::max<qsizetype>(3, tamanhoParte / 3 * 3);
+    const std::unique_ptr<unsigned char[]> parte(new unsigned char[capacidade]);
+    TDecodificador(texto, parte.get(), capacidade, &receber).Executar();
 }

@@ -91,6 +91,46 @@ TEST(Base64, BrancosEmQualquerPosicaoSaoIgnorados) {
     EXPECT_EQ(DecodificarBase64(" \r\n\t"), QByteArray());
 }
 
+QByteArray DecodificarEmPartes(const QByteArray& texto, qsizetype tamanhoParte) {
+    QByteArray dados;
+    DecodificarBase64(
+        texto,
+        [&](QByteArrayView parte) {
+            EXPECT_FALSE(parte.isEmpty());
+            EXPECT_LE(parte.size(), std::max<qsizetype>(3, tamanhoParte));
+            dados.append(parte);
+        },
+        tamanhoParte);
+    return dados;
+}
+
+TEST(Base64, EmPartesDaOMesmoResultadoPorQualquerTamanhoDeParte) {
+    const QByteArray dados = BytesAleatorios(1000, 11);
+    QByteArray comLinhas;
+    const QByteArray texto = CodificarBase64(dados);
+    for (qsizetype i = 0; i < texto.size(); i += 7) {
+        comLinhas += texto.mid(i, 7) + "\r\n";
+    }
+    for (qsizetype parte = 1; parte <= 40; ++parte) {
+        ASSERT_EQ(DecodificarEmPartes(texto, parte), dados) << parte;
+        ASSERT_EQ(DecodificarEmPartes(comLinhas, parte), dados) << parte;
+    }
+    EXPECT_EQ(DecodificarEmPartes("", 8), QByteArray());
+    EXPECT_EQ(DecodificarEmPartes("Zg==", 1), QByteArray("f"));
+}
+
+TEST(Base64, EmPartesEntregaOQueVeioAntesDoErro) {
+    QByteArray dados;
+    try {
+        DecodificarBase64(
+            "Zm9vYmFy!mFy", [&](QByteArrayView parte) { dados.append(parte); }, 3);
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Caractere inválido na posição 9 do texto base64 (byte 0x21).");
+    }
+    EXPECT_EQ(dados, QByteArray("foobar"));
+}
+
 TEST(Base64, TextoInvalidoDizOQueEOnde) {
     struct TCaso {
         QByteArray texto;
