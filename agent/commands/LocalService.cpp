@@ -2,7 +2,9 @@
 
 #include "FuncoesConversao.h"
 #include "LinkAppUtil.h"
+#include "commands/ComandosArquivos.h"
 #include "commands/ComandosGerais.h"
+#include "commands/ComandosWord.h"
 
 namespace {
 
@@ -14,8 +16,8 @@ struct TEntrada {
 // Looked up in this order; the first equal name runs.
 const TEntrada tabela[] = {
     {"GETPRINTERS", nullptr},
-    {"WRITEFILES", nullptr},
-    {"ZIPFILES", nullptr},
+    {"WRITEFILES", &ComandoWriteFiles},
+    {"ZIPFILES", &ComandoZipFiles},
     {"PRINTIMAGE", nullptr},
     {"PRINTXML", nullptr},
     {"PRINTZIP", nullptr},
@@ -36,10 +38,10 @@ const TEntrada tabela[] = {
     {"FINISHPRINT", nullptr},
     {"SETPRINTERREADY", nullptr},
     {"GETFINGERPRINT", nullptr},
-    {"WRITEXMLMAS", nullptr},
+    {"WRITEXMLMAS", &ComandoWriteXmlMas},
     {"GETVERSION", &ComandoGetVersion},
-    {"ISWORDREADY", nullptr},
-    {"STARTWORD", nullptr},
+    {"ISWORDREADY", &ComandoIsWordReady},
+    {"STARTWORD", &ComandoStartWord},
     {"STARTPESQUISA", nullptr},
     {"GETRESPOSTAPESQUISA", nullptr},
     {"LIMPAPESQUISA", nullptr},
@@ -60,8 +62,8 @@ QByteArray NomeDoComando(const QByteArray& mensagem) {
 
 TLocalService::TLocalService()
     : PastaPrograma(::PastaPrograma()),
-      ImpressoraPadrao(LerBooleano(QStringLiteral("Impressão"), QStringLiteral("Default print"),
-                                   false)),
+      ImpressoraPadrao(
+          LerBooleano(QStringLiteral("Impressão"), QStringLiteral("Default print"), false)),
       ImpressoraPadraoSeNecessario(LerBooleano(QStringLiteral("Impressão"),
                                                QStringLiteral("Default print as need"), false)) {}
 

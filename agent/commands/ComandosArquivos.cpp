@@ -1,0 +1,185 @@
+#include "commands/ComandosArquivos.h"
+
+#include "Base64.h"
+#include "FuncoesConversao.h"
+#include "LinkAppUtil.h"
+#include "commands/ArquivoZip.h"
+#include "commands/DocumentosMas.h"
+#include "commands/ZipTemporario.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+
+namespace {
+
+const QByteArray quantidadeInvalida = "Quantidade de parâmetros inválida";
+
+QByteArray Aspas(const QString& texto) {
+    return '"' + texto.toUtf8() + '"';
+}
+
+// Extracts the entries into pasta; false, with the extraction-failure reply, on any error.
+bool Extrair(const TLocalService& servico, const TArquivoZip& zip, const QList<qsizetype>& indices,
+             const QString& pasta, QByteArray& resposta) {
+    try {
+        for (const qsizetype i : indices) {
+            zip.Extrair(i, pasta);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        servico.LogErro(QString::fromUtf8(e.what()));
+        resposta = RespostaFalhaExtracao(servico);
+        return false;
+    }
+}
+
+QList<qsizetype> Todas(const TArquivoZip& zip) {
+    QList<qsizetype> indices;
+    for (qsizetype i = 0; i < zip.Entradas().size(); ++i) {
+        indices.append(i);
+    }
+    return indices;
+}
+
+// Debug copy of the ZIPFILES reply, kept only while the message log is on; it never changes
+// the reply.
+void GravarCopiaDepuracao(const TLocalService& servico, const QByteArray& resposta) {
+    QFile copia(servico.PastaPrograma + QStringLiteral("zip64.txt"));
+    if (!copia.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        copia.write(resposta) != resposta.size() || copia.write("\r\n") != 2 || !copia.flush()) {
+        servico.LogErro(QStringLiteral("Não foi possível gravar \"%1\": %2")
+                            .arg(copia.fileName(), copia.errorString()));
+    }
+}
+
+}  // namespace
+
+void ComandoWriteFiles(TLocalService& servico, const TRequisicao& requisicao,
+                       QByteArray& resposta) {
+    if (!ExcluirZipTemporario(servico, resposta)) {
+        return;
+    }
+    const QByteArray& mensagem = requisicao.Mensagem;
+    const qsizetype primeira = mensagem.indexOf('|');
+    const qsizetype segunda = primeira < 0 ? -1 : mensagem.indexOf('|', primeira + 1);
+    if (segunda < 0) {
+        resposta = quantidadeInvalida;
+        return;
+    }
+    const QString pasta = ResolverCaminho(
+        QString::fromUtf8(QByteArrayView(mensagem).sliced(primeira + 1, segunda - primeira - 1)));
+    if (!ReceberZip(servico, QByteArrayView(mensagem).sliced(segunda + 1), true, resposta)) {
+        return;
+    }
+    try {
+        const TArquivoZip zip(CaminhoZipTemporario(servico));
+        if (!zip.Entradas().isEmpty()) {
+            if (!pasta.isEmpty()) {
+                QDir().mkpath(pasta);
+            }
+            if (!Extrair(servico, zip, Todas(zip), pasta, resposta)) {
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        servico.LogErro(QString::fromUtf8(e.what()));
+        resposta = RespostaFalhaExtracao(servico);
+        return;
+    }
+    resposta = "OK";
+}
+
+void ComandoZipFiles(TLocalService& servico, const TRequisicao& requisicao, QByteArray& resposta) {
+    if (!ExcluirZipTemporario(servico, resposta)) {
+        return;
+    }
+    const qsizetype barra = requisicao.Mensagem.indexOf('|');
+    if (barra < 0) {
+        resposta = quantidadeInvalida;
+        return;
+    }
+    const QString pastaPedida =
+        QString::fromUtf8(QByteArrayView(requisicao.Mensagem).sliced(barra + 1));
+    const QString pasta = ResolverCaminho(pastaPedida);
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir()) {
+        resposta = "Não foi possível localizar a pasta " + Aspas(pastaPedida);
+        return;
+    }
+    QStringList listados;
+    ListarArquivos(pasta, false, listados);
+    QStringList arquivos;
+    for (const QString& arquivo : listados) {
+        // Only regular files: reading a pipe or a device could block the agent.
+        if (QFileInfo(arquivo).isFile()) {
+            arquivos.append(arquivo);
+        }
+    }
+    const QString zip = CaminhoZipTemporario(servico);
+    QFile arquivo(zip);
+    try {
+        CriarArquivoZip(zip, arquivos);
+    } catch (const std::exception& e) {
+        resposta = "Erro o arquivo " + Aspas(zip) + ": " + e.what();
+        return;
+    }
+    // The archive is encoded straight from the mapped file into the reply.
+    const uchar* dados =
+        arquivo.open(QIODevice::ReadOnly) ? arquivo.map(0, arquivo.size()) : nullptr;
+    if (dados == nullptr) {
+        resposta = "Erro o arquivo " + Aspas(zip) + ": " + arquivo.errorString().toUtf8();
+        return;
+    }
+    try {
+        resposta = "OK|";
+        AcrescentarBase64(resposta, QByteArrayView(dados, arquivo.size()));
+    } catch (const std::exception& e) {
+        resposta = "Erro convertendo arquivo zip " + Aspas(zip) + ": " + e.what();
+        return;
+    }
+    if (servico.LogAtivo) {
+        GravarCopiaDepuracao(servico, resposta);
+    }
+}
+
+void ComandoWriteXmlMas(TLocalService& servico, const TRequisicao& requisicao,
+                        QByteArray& resposta) {
+    const QString saidaConfigurada = LerTexto(Chaves::PastaSaidaMas);
+    const QString saida = ResolverCaminho(saidaConfigurada);
+    if (saida.isEmpty() || !QFileInfo(saida).isDir()) {
+        resposta = "Não localizada a pasta " + Aspas(saidaConfigurada) + '.';
+        return;
+    }
+    const QString saidaPdf = ResolverCaminho(LerTexto(Chaves::PastaSaidaPdfMas));
+    if (!saidaPdf.isEmpty()) {
+        QDir().mkpath(saidaPdf);
+    }
+    if (!ExcluirZipTemporario(servico, resposta)) {
+        return;
+    }
+    const qsizetype barra = requisicao.Mensagem.indexOf('|');
+    if (barra < 0) {
+        resposta = quantidadeInvalida;
+        return;
+    }
+    if (!ReceberZip(servico, QByteArrayView(requisicao.Mensagem).sliced(barra + 1), true,
+                    resposta)) {
+        return;
+    }
+    try {
+        const TArquivoZip zip(CaminhoZipTemporario(servico));
+        QList<qsizetype> pares;
+        QList<qsizetype> outros;
+        SepararPares(zip.Entradas(), pares, outros);
+        if (!Extrair(servico, zip, pares, saidaPdf, resposta) ||
+            !Extrair(servico, zip, outros, saida, resposta)) {
+            return;
+        }
+    } catch (const std::exception& e) {
+        servico.LogErro(QString::fromUtf8(e.what()));
+        resposta = RespostaFalhaExtracao(servico);
+        return;
+    }
+    resposta = "OK";
+}

@@ -1,0 +1,98 @@
+#include "ZipsDeTeste.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+QByteArray CriarZip(const QList<TEntradaTeste>& entradas) {
+    QTemporaryDir pasta;
+    const QByteArray caminho = QFile::encodeName(pasta.filePath(QStringLiteral("t.zip")));
+    int erro = 0;
+    zip_t* zip = zip_open(caminho.constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    if (zip == nullptr) {
+        throw std::runtime_error("zip_open");
+    }
+    for (const TEntradaTeste& e : entradas) {
+        // libzip keeps the buffer until zip_close; copy it into memory libzip frees.
+        void* copia = malloc(static_cast<size_t>(std::max<qsizetype>(1, e.conteudo.size())));
+        memcpy(copia, e.conteudo.constData(), static_cast<size_t>(e.conteudo.size()));
+        zip_source_t* fonte =
+            zip_source_buffer(zip, copia, static_cast<zip_uint64_t>(e.conteudo.size()), 1);
+        const zip_int64_t indice =
+            e.nome.endsWith('/') ? zip_dir_add(zip, e.nome.constData(), ZIP_FL_ENC_UTF_8)
+                                 : zip_file_add(zip, e.nome.constData(), fonte, ZIP_FL_ENC_UTF_8);
+        if (e.nome.endsWith('/')) {
+            zip_source_free(fonte);
+        }
+        if (indice < 0) {
+            throw std::runtime_error(zip_strerror(zip));
+        }
+        if (e.link) {
+            zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(indice), 0,
+                                             ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+        }
+    }
+    if (zip_close(zip) != 0) {
+        throw std::runtime_error(zip_strerror(zip));
+    }
+    return LerArquivo(QFile::decodeName(caminho));
+}
+
+QList<TEntradaTeste> LerZip(const QByteArray& dados) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("l.zip"));
+    GravarArquivo(caminho, dados);
+    int erro = 0;
+    zip_t* zip =
+        zip_open(QFile::encodeName(caminho).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
+    if (zip == nullptr) {
+        throw std::runtime_error("zip_open");
+    }
+    QList<TEntradaTeste> entradas;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t estado;
+        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &estado);
+        QByteArray conteudo(static_cast<qsizetype>(estado.size), Qt::Uninitialized);
+        zip_file_t* arquivo = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        if (arquivo == nullptr || zip_fread(arquivo, conteudo.data(), estado.size) !=
+                                      static_cast<zip_int64_t>(estado.size)) {
+            throw std::runtime_error("zip_fread");
+        }
+        zip_fclose(arquivo);
+        entradas.append({estado.name, conteudo});
+    }
+    zip_discard(zip);
+    return entradas;
+}
+
+QByteArray ConteudoDeTeste(int semente, qsizetype tamanho) {
+    QByteArray texto;
+    texto.reserve(tamanho + 64);
+    for (int linha = 0; texto.size() < tamanho; ++linha) {
+        texto += "arquivo " + QByteArray::number(semente) + " linha " + QByteArray::number(linha) +
+                 " valor " + QByteArray::number(linha * 7919 % 104729 + semente) + "\r\n";
+    }
+    texto.truncate(tamanho);
+    return texto;
+}
+
+QByteArray LerArquivo(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("não abriu " + caminho.toStdString());
+    }
+    return arquivo.readAll();
+}
+
+void GravarArquivo(const QString& caminho, const QByteArray& dados) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        arquivo.write(dados) != dados.size()) {
+        throw std::runtime_error("não gravou " + caminho.toStdString());
+    }
+}
