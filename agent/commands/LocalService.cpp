@@ -79,7 +79,8 @@ void TLocalService::Executar(const TRequisicao& requisicao, QByteArray& resposta
         }
     }
     LogErro(QStringLiteral("Comando não reconhecido:"));
-    LogErro(TextoDeBytes(requisicao.Mensagem));
+    // A log line holds at most 64 KiB: cut before converting a message that may be huge.
+    LogErro(TextoDeBytes(CortarUtf8(requisicao.Mensagem, 64 * 1024)));
     resposta = "Comando " + nome + " n\xC3\xA3o reconhecido.";
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "websocket/SrnWebSocket.h"
+
+#include <QString>
+#include <memory>
+
+// What the agent runs for its whole life: the WebSocket server fed by the settings read at start.
+class TAgente {
+public:
+    TAgente();
+    ~TAgente();
+
+    // Reads "Log" and "Porta", then listens. A failure shows its box and returns false: the
+    // caller ends the process (this is what keeps a second copy from running).
+    bool Iniciar();
+
+    TSrnWebSocket& WebSocket() { return *webSocket_; }
+    bool LogAtivo() const { return logAtivo_; }
+    // The port's last two digits, as the window and the tray hint show it.
+    const QString& PortaAbreviada() const { return portaAbreviada_; }
+
+private:
+    bool logAtivo_ = false;
+    QString portaAbreviada_;
+    std::unique_ptr<TSrnWebSocket> webSocket_;
+};

@@ -1,0 +1,60 @@
+// A 32 MiB command message through the real agent over a real socket: how much the agent's peak
+// memory grows above its idle size, and how long the reply takes.
+#include "ClienteWebSocket.h"
+#include "ProcessoAgente.h"
+
+#include <QFile>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+long long KibDoStatus(qint64 pid, const char* campo) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& linha : status.readAll().split('\n')) {
+        if (linha.startsWith(campo)) {
+            return linha.mid(qstrlen(campo)).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main() {
+    constexpr size_t tamanho = 32u << 20;
+    TProcessoAgente agente;
+    if (!agente.Iniciar()) {
+        std::fprintf(stderr, "the agent did not start\n");
+        return 1;
+    }
+    TClienteWebSocket cliente(agente.Porta());
+    if (!cliente.Abrir()) {
+        std::fprintf(stderr, "no welcome from the agent\n");
+        return 1;
+    }
+    cliente.EnviarTexto("GETVERSION");
+    cliente.Receber();
+    const long long ociosoKib = KibDoStatus(agente.Pid(), "VmHWM:");
+
+    const std::string mensagem = "MEDIR|" + std::string(tamanho - 6, 'a');
+    const auto inicio = std::chrono::steady_clock::now();
+    cliente.EnviarTexto(mensagem);
+    const auto resposta = cliente.Receber(60000);
+    const double segundos =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    const long long picoKib = KibDoStatus(agente.Pid(), "VmHWM:");
+    if (!resposta) {
+        std::fprintf(stderr, "no reply\n");
+        return 1;
+    }
+    const double crescimento = static_cast<double>(picoKib - ociosoKib) * 1024.0;
+    std::printf("message: %zu MiB, reply after %.3f s\n", tamanho >> 20, segundos);
+    std::printf("agent peak memory: idle %.1f MiB, growth %.1f MiB = %.2f x the message\n",
+                ociosoKib / 1024.0, crescimento / (1 << 20), crescimento / tamanho);
+    return 0;
+}

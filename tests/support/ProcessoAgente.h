@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+
+// The real Quorvel, copied into a temporary program folder with its own srn.ini.
+class TProcessoAgente {
+public:
+    // srnIni: the settings file's lines (ASCII), without [Service] Porta, which is added.
+    explicit TProcessoAgente(const QByteArray& srnIni = {});
+    ~TProcessoAgente();
+
+    // Starts the agent and waits until it accepts connections.
+    bool Iniciar();
+    // Starts another copy in the same folder and waits for it to end; returns its exit code.
+    int IniciarSegundaCopia(QByteArray& saidaDeErro);
+
+    uint16_t Porta() const { return porta_; }
+    qint64 Pid() const { return processo_.processId(); }
+    QString Pasta() const { return pasta_.path(); }
+    QByteArray LerArquivo(const QString& nome) const;
+    QByteArray LogDeMensagens() const;
+
+private:
+    QTemporaryDir pasta_;
+    uint16_t porta_;
+    QProcess processo_;
+};

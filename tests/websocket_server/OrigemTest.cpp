@@ -1,0 +1,144 @@
+#include "Operador.h"
+#include "ServidorFixture.h"
+
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string proibido = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// Keeps the origin questions open until the test answers them.
+class OperadorRoteiro : public IOperador {
+public:
+    void Mostrar(const QString&) override {}
+    bool Confirmar(const QString&) override { return false; }
+    void PerguntarOrigem(const QString& origem,
+                         std::function<void(TDecisaoOrigem)> responder) override {
+        perguntas.push_back(origem);
+        if (proxima) {
+            QTimer::singleShot(0, QCoreApplication::instance(),
+                               [responder, decisao = *proxima] { responder(decisao); });
+            proxima.reset();
+            return;
+        }
+        pendentes.push_back(std::move(responder));
+    }
+    // Answers the open question, or the next one to be asked.
+    void Responder(TDecisaoOrigem decisao) {
+        if (pendentes.empty()) {
+            proxima = decisao;
+            return;
+        }
+        auto responder = std::move(pendentes.front());
+        pendentes.erase(pendentes.begin());
+        responder(decisao);
+    }
+
+    QStringList perguntas;
+    std::vector<std::function<void(TDecisaoOrigem)>> pendentes;
+    std::optional<TDecisaoOrigem> proxima;
+};
+
+class OrigemTest : public ServidorFixture {
+protected:
+    void SetUp() override {
+        ServidorFixture::SetUp();
+        DefinirOperador(&operador_);
+        GravarTexto(QStringLiteral("Service"), QStringLiteral("Origens permitidas"),
+                    QStringLiteral("http://127.0.0.1:8000  https://cartorio.example"));
+        GravarTexto(QStringLiteral("Service"), QStringLiteral("Origens bloqueadas"),
+                    QStringLiteral("http://mal.example"));
+        Iniciar();
+    }
+    void TearDown() override {
+        DefinirOperador(nullptr);
+        ServidorFixture::TearDown();
+    }
+
+    std::string Resposta(const std::string& origem) {
+        return EnquantoProcessa([&] {
+            TClienteWebSocket cliente(porta_);
+            return cliente.Handshake(origem);
+        });
+    }
+
+    OperadorRoteiro operador_;
+};
+
+bool Aceito(const std::string& resposta) {
+    return resposta.rfind("HTTP/1.1 101 ", 0) == 0;
+}
+
+}  // namespace
+
+TEST_F(OrigemTest, KnownOriginsAreComparedWhole) {
+    struct Caso {
+        const char* origem;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"http://127.0.0.1:8000", true},
+        {"https://cartorio.example", true},
+        {"http://mal.example", false},
+    };
+    for (const Caso& caso : casos) {
+        const std::string resposta = Resposta(caso.origem);
+        EXPECT_EQ(Aceito(resposta), caso.aceito) << caso.origem;
+        if (!caso.aceito) {
+            EXPECT_EQ(resposta, proibido);
+        }
+    }
+    EXPECT_TRUE(operador_.perguntas.isEmpty());
+}
+
+TEST_F(OrigemTest, PrefixesAndLookalikesAreUnknownAndAskTheOperator) {
+    DefinirOperador(nullptr);  // nobody to ask: refused, nothing stored
+    for (const char* origem : {"http://127.0.0.1:800", "http://127.0.0.1:80001",
+                               "https://cartorio.example.evil.com", "http://cartorio.example"}) {
+        EXPECT_EQ(Resposta(origem), proibido) << origem;
+    }
+    EXPECT_EQ(LerTexto(QStringLiteral("Service"), QStringLiteral("Origens bloqueadas"), {}),
+              QStringLiteral("http://mal.example"));
+}
+
+TEST_F(OrigemTest, PermitirStoresTheOriginAndServesItWhileOthersKeepBeingServed) {
+    const auto [resposta, outraAtendida] = EnquantoProcessa([&] {
+        TClienteWebSocket novo(porta_);
+        novo.EnviarBytes(
+            "GET / HTTP/1.1\r\nHost: x\r\nOrigin: http://novo.example\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+        // While the question is open, a known site is served.
+        TClienteWebSocket conhecido(porta_);
+        const bool atendido = conhecido.Abrir("http://127.0.0.1:8000");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] {
+            operador_.Responder(TDecisaoOrigem::Permitir);
+        });
+        return std::pair(novo.Receber(), atendido);
+    });
+    EXPECT_TRUE(outraAtendida);
+    EXPECT_EQ(resposta, "OK");
+    EXPECT_EQ(operador_.perguntas, QStringList{QStringLiteral("http://novo.example")});
+    EXPECT_TRUE(LerTexto(QStringLiteral("Service"), QStringLiteral("Origens permitidas"), {})
+                    .endsWith(QStringLiteral(" http://novo.example")));
+    EXPECT_TRUE(Aceito(Resposta("http://novo.example")));  // not asked again
+    EXPECT_EQ(operador_.perguntas.size(), 1);
+}
+
+TEST_F(OrigemTest, BloquearStoresTheOriginAndRefusesIt) {
+    operador_.Responder(TDecisaoOrigem::Bloquear);
+    const std::string resposta = EnquantoProcessa([&] {
+        TClienteWebSocket cliente(porta_);
+        return cliente.Handshake("http://outro.example");
+    });
+    EXPECT_EQ(resposta, proibido);
+    EXPECT_TRUE(LerTexto(QStringLiteral("Service"), QStringLiteral("Origens bloqueadas"), {})
+                    .contains(QStringLiteral("http://outro.example")));
+}
+
+TEST_F(OrigemTest, ProgramsWithoutOriginAreServedFromThisComputer) {
+    EXPECT_TRUE(Aceito(Resposta("")));
+}
