@@ -35,8 +35,7 @@ void GuardarDecisaoOrigem(const QString& origem, TDecisaoOrigem decisao) {
     if (decisao == TDecisaoOrigem::SemResposta) {
         return;
     }
-    const QString chave =
-        decisao == TDecisaoOrigem::Permitir ? chavePermitidas : chaveBloqueadas;
+    const QString chave = decisao == TDecisaoOrigem::Permitir ? chavePermitidas : chaveBloqueadas;
     QStringList lista = Lista(chave);
     if (!lista.contains(origem, Qt::CaseInsensitive)) {
         lista.append(origem);

@@ -59,7 +59,8 @@ TSrnWebSocket::~TSrnWebSocket() {
 
 void TSrnWebSocket::Iniciar(int porta) {
     Log(QStringLiteral("Iniciando - hostName: ") + QHostInfo::localHostName());
-    const bool remoto = LerBooleano(QStringLiteral("Service"), QStringLiteral("Acesso remoto"), false);
+    const bool remoto =
+        LerBooleano(QStringLiteral("Service"), QStringLiteral("Acesso remoto"), false);
     servidor_.setMaxPendingConnections(5);
     if (!servidor_.listen(remoto ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost,
                           static_cast<quint16>(porta))) {
@@ -159,7 +160,8 @@ void TSrnWebSocket::TimerFilaTimer() {
                     cliente->Connection()->Close();
                 }
             } else {
-                Log(QStringLiteral("Proc. comando: ") + Trecho(requisicao.Mensagem, corteDoComando));
+                Log(QStringLiteral("Proc. comando: ") +
+                    Trecho(requisicao.Mensagem, corteDoComando));
                 QByteArray resposta;
                 try {
                     servico->Executar(requisicao, resposta);

@@ -67,7 +67,8 @@ void TWebSocketSocket::ProcessarHandshake() {
             Conectar();
             break;
         case TSituacaoOrigem::Bloqueada:
-            servidor_.ErroDeSocket(QStringLiteral("Conexão recusada da origem bloqueada ") + origem);
+            servidor_.ErroDeSocket(QStringLiteral("Conexão recusada da origem bloqueada ") +
+                                   origem);
             Recusar();
             break;
         case TSituacaoOrigem::Desconhecida:

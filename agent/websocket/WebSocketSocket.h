@@ -39,6 +39,6 @@ private:
     QPointer<QTcpSocket> client_;
     TSrnWebSocket& servidor_;
     std::unique_ptr<IWebSocketConnection> connection_;
-    QByteArray handshake_;     // bytes gathered while no connection exists
+    QByteArray handshake_;  // bytes gathered while no connection exists
     bool aguardandoOrigem_ = false;
 };

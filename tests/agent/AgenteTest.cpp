@@ -1,8 +1,8 @@
 #include "ClienteWebSocket.h"
 #include "ProcessoAgente.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 namespace {
 
@@ -66,5 +66,6 @@ TEST(AgenteProcesso, SecondCopyOnTheSamePortSaysSoAndEndsWithZero) {
     QByteArray saidaDeErro;
     EXPECT_EQ(agente.IniciarSegundaCopia(saidaDeErro), 0);
     EXPECT_TRUE(saidaDeErro.contains("O Quorvelis j\xC3\xA1 foi iniciado")) << saidaDeErro.data();
-    EXPECT_TRUE(agente.LerArquivo(QStringLiteral("e_srn.log")).contains("O Quorvelis j\xC3\xA1 foi iniciado"));
+    EXPECT_TRUE(agente.LerArquivo(QStringLiteral("e_srn.log"))
+                    .contains("O Quorvelis j\xC3\xA1 foi iniciado"));
 }

@@ -55,6 +55,10 @@ std::string TClienteWebSocket::Handshake(const std::string& origem) {
     }
     pedido += "\r\n";
     EnviarBytes(pedido);
+    return RespostaDoHandshake();
+}
+
+std::string TClienteWebSocket::RespostaDoHandshake() {
     const auto limite = Relogio::now() + std::chrono::seconds(5);
     std::string resposta;
     char c = 0;

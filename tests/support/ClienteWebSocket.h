@@ -18,6 +18,8 @@ public:
     // Sends an RFC 6455 opening handshake (with an Origin header when origem is not empty) and
     // returns the response head, or what arrived before the peer closed or the time ran out.
     std::string Handshake(const std::string& origem = {});
+    // Reads the response head of a handshake the test sent itself.
+    std::string RespostaDoHandshake();
     // Handshake plus the welcome message; true when the agent answered "OK".
     bool Abrir(const std::string& origem = {});
 

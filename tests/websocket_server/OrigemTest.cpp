@@ -9,7 +9,8 @@
 
 namespace {
 
-const std::string proibido = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const std::string proibido =
+    "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 // Keeps the origin questions open until the test answers them.
 class OperadorRoteiro : public IOperador {
@@ -114,9 +115,10 @@ TEST_F(OrigemTest, PermitirStoresTheOriginAndServesItWhileOthersKeepBeingServed)
         // While the question is open, a known site is served.
         TClienteWebSocket conhecido(porta_);
         const bool atendido = conhecido.Abrir("http://127.0.0.1:8000");
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] {
-            operador_.Responder(TDecisaoOrigem::Permitir);
-        });
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  [this] { operador_.Responder(TDecisaoOrigem::Permitir); });
+        const std::string cabecalho = novo.RespostaDoHandshake();
+        EXPECT_EQ(cabecalho.substr(0, 12), "HTTP/1.1 101");
         return std::pair(novo.Receber(), atendido);
     });
     EXPECT_TRUE(outraAtendida);

@@ -6,9 +6,9 @@
 #include "Logs.h"
 #include "websocket/SrnWebSocket.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 
 // A server on a free loopback port, its program folder a temporary one.

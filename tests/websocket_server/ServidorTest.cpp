@@ -1,7 +1,9 @@
 #include "ServidorFixture.h"
 
 #include <QDir>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::string_literals;
@@ -41,8 +43,8 @@ TEST_F(ServidorTest, WelcomesWithOkThenAnswersEachLineInOrder) {
     const Respostas respostas = EnquantoProcessa([&] {
         TClienteWebSocket cliente(porta_);
         EXPECT_TRUE(cliente.Abrir());
-        return Conversar(cliente, {"getversion", "GetVersion|x", "", std::string(300, 'a'),
-                                   "ação", "BYE|agora"});
+        return Conversar(cliente, {"getversion", "GetVersion|x", "", std::string(300, 'a'), "ação",
+                                   "BYE|agora"});
     });
     const Respostas esperadas = {
         versao,
@@ -126,8 +128,8 @@ TEST_F(ServidorTest, MessageLogCutsLongMessages) {
     });
     ASSERT_TRUE(resposta.has_value());
     const QByteArray log = LogDeMensagens(pasta_.path());
-    EXPECT_TRUE(log.contains(" - Recebido mensagem: " + QByteArray::fromStdString(longa.substr(0, 1000)) +
-                             "\r\n"));
+    EXPECT_TRUE(log.contains(
+        " - Recebido mensagem: " + QByteArray::fromStdString(longa.substr(0, 1000)) + "\r\n"));
     EXPECT_TRUE(log.contains(" - Proc. comando: " + QByteArray::fromStdString(longa.substr(0, 30)) +
                              "\r\n"));
     EXPECT_TRUE(log.contains("Websocket connectado, cabeçalho:\r\n"));
@@ -138,6 +140,8 @@ TEST_F(ServidorTest, GarbageAndSplitHandshakesLeaveTheClientUsable) {
     const bool aberto = EnquantoProcessa([&] {
         TClienteWebSocket cliente(porta_);
         cliente.EnviarBytes("lixo que nao e handshake\r\n\r\n");
+        // Sent apart, so the server reads the garbage on its own and drops only that.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return cliente.Abrir();
     });
     EXPECT_TRUE(aberto);
@@ -148,6 +152,7 @@ TEST_F(ServidorTest, GarbageAndSplitHandshakesLeaveTheClientUsable) {
         for (char c : pedido) {
             cliente.EnviarBytes(std::string(1, c));
         }
+        EXPECT_EQ(cliente.RespostaDoHandshake().substr(0, 12), "HTTP/1.1 101");
         EXPECT_EQ(cliente.Receber(), "OK");
         cliente.EnviarTexto("GETVERSION");
         return cliente.Receber();
