@@ -33,18 +33,32 @@ Bytes Content(std::size_t size, unsigned seed) {
     return content;
 }
 
-LinkTest::LinkTest()
+SimTest::SimTest()
     : folder_(std::filesystem::temp_directory_path() /
               ("termlink-sim-" + std::to_string(getpid()))) {
     sim_.OnFailure([](const std::string& text) { ADD_FAILURE() << text; });
     std::filesystem::create_directories(folder_);
 }
 
-LinkTest::~LinkTest() {
-    for (const std::string& name : shortened_) {
+SimTest::~SimTest() {
+    for (const std::string& name : seams_) {
         unsetenv(name.c_str());
     }
     std::filesystem::remove_all(folder_);
+}
+
+void SimTest::TearDown() {
+    if (!violationsExpected_) {
+        for (const std::string& violation : sim_.Lines("violation")) {
+            ADD_FAILURE() << violation;
+        }
+    }
+}
+
+void SimTest::Seam(const char* name, const std::string& value) {
+    const std::string variable = std::string("VELQUIST_TEST_") + name;
+    setenv(variable.c_str(), value.c_str(), 1);
+    seams_.push_back(variable);
 }
 
 void LinkTest::SetUp() {
@@ -53,17 +67,7 @@ void LinkTest::SetUp() {
 
 void LinkTest::TearDown() {
     EXPECT_EQ(vq_finishserver(), VQ_OK);
-    if (!violationsExpected_) {
-        for (const std::string& violation : sim_.Lines("violation")) {
-            ADD_FAILURE() << violation;
-        }
-    }
-}
-
-void LinkTest::Shorten(const char* name, int milliseconds) {
-    const std::string variable = std::string("VELQUIST_TEST_") + name;
-    setenv(variable.c_str(), std::to_string(milliseconds).c_str(), 1);
-    shortened_.push_back(variable);
+    SimTest::TearDown();
 }
 
 void LinkTest::Restart() {

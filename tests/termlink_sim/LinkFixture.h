@@ -20,25 +20,18 @@ void WriteFile(const std::filesystem::path& path, const Bytes& content);
 // Distinct, reproducible file contents.
 Bytes Content(std::size_t size, unsigned seed);
 
-// A network link of the library with terminals played by velquist-sim on 127.0.0.x.
-class LinkTest : public ::testing::Test {
+// velquist-sim beside the library in this process, with a scratch folder; fails the test on any
+// protocol violation that the simulator reports, unless the test expects them.
+class SimTest : public ::testing::Test {
 protected:
-    LinkTest();
-    ~LinkTest() override;
-    void SetUp() override;
+    SimTest();
+    ~SimTest() override;
     void TearDown() override;
 
-    // Shortens an interval of the library (VELQUIST_TEST_<name>) for links started after it.
-    void Shorten(const char* name, int milliseconds);
-    // Restarts the link so that shortened intervals apply.
-    void Restart();
-
-    // Connects terminal `id` from 127.0.0.<host> and waits until the library lists it with its
-    // identity. Returns its address, the id the agent uses.
-    std::string Join(const std::string& id, int host);
-    std::vector<vq_connection_entry> List();
-    // Waits until the list holds exactly these addresses, in this order.
-    bool WaitForList(const std::vector<std::string>& addresses);
+    // Shortens an interval of the library, or points it at a test folder (VELQUIST_TEST_<name>),
+    // for links started after it.
+    void Seam(const char* name, const std::string& value);
+    void Shorten(const char* name, int milliseconds) { Seam(name, std::to_string(milliseconds)); }
 
     std::filesystem::path Folder() const { return folder_; }
 
@@ -47,7 +40,24 @@ protected:
 
 private:
     std::filesystem::path folder_;
-    std::vector<std::string> shortened_;
+    std::vector<std::string> seams_;
+};
+
+// A network link of the library with terminals played by velquist-sim on 127.0.0.x.
+class LinkTest : public SimTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Restarts the link so that changed seams apply.
+    void Restart();
+
+    // Connects terminal `id` from 127.0.0.<host> and waits until the library lists it with its
+    // identity. Returns its address, the id the agent uses.
+    std::string Join(const std::string& id, int host);
+    std::vector<vq_connection_entry> List();
+    // Waits until the list holds exactly these addresses, in this order.
+    bool WaitForList(const std::vector<std::string>& addresses);
 };
 
 // Polls `done` every millisecond for up to five seconds.
