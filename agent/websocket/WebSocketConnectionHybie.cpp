@@ -11,7 +11,7 @@ constexpr qsizetype MaiorCabecalho = 14;
 constexpr char StatusGrandeDemais[] = {'\x03', '\xF1'};
 
 bool IsControl(const TWebSocketFrameHybie& frame) {
-    return frame.Opcode >= TOpcode::Close && frame.Opcode <= TOpcode::Pong;
+    return frame.GetOpcode() >= TOpcode::Close && frame.GetOpcode() <= TOpcode::Pong;
 }
 }  // namespace
 
@@ -112,7 +112,7 @@ void TWebSocketConnectionHybie::CloseTooBig() {
 }
 
 void TWebSocketConnectionHybie::Dispatch(std::unique_ptr<TWebSocketFrameHybie> frame) {
-    switch (frame->Opcode) {
+    switch (frame->GetOpcode()) {
         case TOpcode::Close:
             Close();
             return;

@@ -15,5 +15,5 @@ void TWebSocketMessageHixie::SetData(QByteArray text) {
 }
 
 QByteArray TWebSocketMessageHixie::GetData() const {
-    return Frame ? Frame->Payload : QByteArray();
+    return Frame ? Frame->GetPayload() : QByteArray();
 }
