@@ -51,9 +51,9 @@ TEST_F(LinkTest, StartsOnceAndFinishes) {
 }
 
 TEST_F(LinkTest, ListsTerminalsInArrivalOrderAndResolvesIds) {
-    const std::string a = Join("a", 11);
-    const std::string b = Join("b", 12);
-    const std::string c = Join("c", 13);
+    const std::string a = Join("a", 12);
+    const std::string b = Join("b", 13);
+    const std::string c = Join("c", 1);
     ASSERT_TRUE(WaitForList({a, b, c}));
 
     sim_.Command("disconnect a");
@@ -67,10 +67,10 @@ TEST_F(LinkTest, ListsTerminalsInArrivalOrderAndResolvesIds) {
         {"", "b"},
         {std::string(1, '\x01'), "c"},
         {std::string(1, '\x02'), nullptr},
-        {c, "c"},
-        {"127.0.0.1", "b"},
+        {"127.0.0.13", "b"},
+        {"127.0.0.1", "c"},  // the exact address before the lower slot that begins with it
+        {"127.0.0.", "b"},
         {"10.1.2.3", nullptr},
-        {"127.0.0.12", "b"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE("id \"" + test.id + "\"");
@@ -83,6 +83,30 @@ TEST_F(LinkTest, ListsTerminalsInArrivalOrderAndResolvesIds) {
         EXPECT_EQ(sim_.WaitForPacket(test.reached, 53), PacketHex(53, Bytes{9}));
     }
     EXPECT_TRUE(sim_.Poll("rx b 3500", 0ms).empty() && sim_.Poll("rx c 3500", 0ms).empty());
+}
+
+TEST_F(LinkTest, Admits255TerminalsAndRefusesMore) {
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 255; i += 15) {  // in batches, within the listen backlog
+        for (int j = i; j < i + 15; ++j) {
+            sim_.Command("connect t" + std::to_string(j) + " 127.0.1." + std::to_string(j));
+            addresses.push_back("127.0.1." + std::to_string(j));
+        }
+        for (int j = i; j < i + 15; ++j) {
+            sim_.WaitFor("identified t" + std::to_string(j));
+        }
+    }
+    ASSERT_TRUE(WaitForList(addresses));
+    sim_.Command("connect extra 127.0.0.2");
+    sim_.WaitFor("closed extra");
+
+    sim_.Command("disconnect t0");
+    addresses.erase(addresses.begin());
+    ASSERT_TRUE(WaitForList(addresses));
+    addresses.push_back(Join("extra", 2));
+    EXPECT_TRUE(WaitForList(addresses));
+    EXPECT_EQ(vq_send_EnableSS("127.0.0.2", 1), VQ_OK);
+    EXPECT_EQ(vq_send_EnableSS("127.0.1.254", 1), VQ_OK);
 }
 
 TEST_F(LinkTest, DeviceControlSendsTheTabledPackets) {
@@ -252,6 +276,17 @@ TEST_F(LinkTest, TerminalMessagesAreAnsweredAndKept) {
     readOnce(vq_send_GetStatus, "status t 29", 1);
     readOnce(vq_send_GetStatus, "status t 30", 2);
     readOnce(vq_send_GetWavPlayed, "wav t", 1);
+    // A ping, a key and a report in one burst are three packets.
+    sim_.Command("raw t " + PacketHex(9, Bytes{}) + PacketHex(47, Bytes{8}) +
+                 PacketHex(43, Bytes{30}));
+    sim_.WaitFor("pong t");
+    sim_.WaitFor("keyack t");
+    std::uint8_t status = 0;
+    EXPECT_TRUE(
+        Eventually([&] { return vq_send_GetStatus(id.c_str(), &status) == VQ_OK && status; }));
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(vq_send_GetKey(id.c_str(), &key), VQ_OK);
+    EXPECT_EQ(key, 8);
     EXPECT_EQ(vq_send_GetKey(std::string(1, '\x05').c_str(), &key), VQ_INVALID_ID);
 }
 

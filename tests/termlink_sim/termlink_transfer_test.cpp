@@ -91,6 +91,20 @@ TEST_F(TransferTest, GetFileOfAMissingFileAnswers3AndWritesNothing) {
     }
 }
 
+TEST_F(TransferTest, AStatusInPlaceOfADataBlockEndsTheTransfer) {
+    Store("f.bin", 200);
+    const auto local = Folder() / "got.bin";
+    std::uint32_t size = 0;
+    sim_.Command("reply t 35 23 1");
+    EXPECT_EQ(vq_send_GetFile(id_.c_str(), "f.bin", local.c_str(), &size), 23);
+    EXPECT_FALSE(std::filesystem::exists(local));
+
+    std::array<std::uint8_t, VQ_RESEARCHES_SIZE> names{};
+    sim_.Command("reply t 35 28 1");
+    EXPECT_EQ(vq_send_GetResearches(id_.c_str(), names.data()), 28);
+    EXPECT_EQ(vq_send_GetFile(id_.c_str(), "f.bin", local.c_str(), &size), VQ_OK);
+}
+
 TEST_F(TransferTest, GetFileCutsLongNamesAndGetDirFileTakesPaths) {
     const Bytes cut = Store("abcdefghijklm", 70);
     const Bytes inFolder = Store("SURV/answers.txt", 130);

@@ -16,7 +16,8 @@ const char* const kCommandHelp = R"(Commands (one a line; <id> names a terminal,
   researches <id> <text>                     the answers file names that request 37 returns
   record <id> <get-code> <hex>               what get request 7, 11, 15, 21, 25 or 91 returns
   reply <id> <code|final> <status> [count|always] [plain|s43]
-                                             scripted status for a request code
+                                             scripted status for a request code (35: a
+                                             status packet in place of a data block)
   silent <id> on|off                         stop or resume answering
   delay <id> <ms>                            answer late
   chunk <id> <bytes>                         write packets in pieces of this size

@@ -398,6 +398,13 @@ void Terminal::SendNextBlock() {
     if (CutHere(nextBlock_)) {
         return;
     }
+    Override scripted{};
+    if (TakeOverride(35, scripted)) {
+        // A scripted data block is a status packet that ends the transfer.
+        Emit({43, {scripted.status}}, true);
+        phase_ = Phase::Idle;
+        return;
+    }
     Emit({35, outgoing_[nextBlock_]}, true);
     ++nextBlock_;
 }
