@@ -14,16 +14,8 @@ struct TLinhaChave {
     QString valor;
 };
 
-// The file's lines without their ends; a missing file has none.
-std::optional<QStringList> LerLinhas(const QString& arquivo, QString* erro) {
-    QFile arquivoIni(arquivo);
-    if (!arquivoIni.open(QIODevice::ReadOnly)) {
-        if (erro) {
-            *erro = arquivoIni.exists() ? arquivoIni.errorString() : QString();
-        }
-        return std::nullopt;
-    }
-    QStringList linhas = DeWindows1252(arquivoIni.readAll()).split(u'\n');
+QStringList Linhas(QByteArrayView conteudo) {
+    QStringList linhas = DeWindows1252(conteudo).split(u'\n');
     if (linhas.last().isEmpty()) {
         linhas.removeLast();
     }
@@ -33,6 +25,18 @@ std::optional<QStringList> LerLinhas(const QString& arquivo, QString* erro) {
         }
     }
     return linhas;
+}
+
+// The file's bytes; none when it is missing or cannot be read (erro says why, empty if missing).
+std::optional<QByteArray> LerArquivo(const QString& arquivo, QString* erro) {
+    QFile arquivoIni(arquivo);
+    if (!arquivoIni.open(QIODevice::ReadOnly)) {
+        if (erro) {
+            *erro = arquivoIni.exists() ? arquivoIni.errorString() : QString();
+        }
+        return std::nullopt;
+    }
+    return arquivoIni.readAll();
 }
 
 std::optional<QString> NomeDaSecao(const QString& linha) {
@@ -98,12 +102,7 @@ qsizetype LinhaDaChave(const QStringList& linhas, qsizetype inicio, qsizetype fi
                                  .toStdString());
 }
 
-void GravarLinhas(const QString& arquivo, const QStringList& linhas) {
-    QByteArray conteudo;
-    for (const QString& linha : linhas) {
-        conteudo += ParaWindows1252(linha);
-        conteudo += "\r\n";
-    }
+void GravarArquivo(const QString& arquivo, const QByteArray& conteudo) {
     // A whole new file replaces the old one, so a failure halfway never leaves half a file.
     QSaveFile destino(arquivo);
     destino.setDirectWriteFallback(true);
@@ -119,21 +118,52 @@ bool TemQuebraDeLinha(const QString& texto) {
 
 }  // namespace
 
-std::optional<QString> LerValorIni(const QString& arquivo, const QString& secao,
-                                   const QString& chave) {
-    const auto linhas = LerLinhas(arquivo, nullptr);
-    if (!linhas) {
-        return std::nullopt;
-    }
-    const qsizetype inicio = InicioDaSecao(*linhas, secao);
+std::optional<QString> ValorNoIni(QByteArrayView conteudo, const QString& secao,
+                                  const QString& chave) {
+    const QStringList linhas = Linhas(conteudo);
+    const qsizetype inicio = InicioDaSecao(linhas, secao);
     if (inicio < 0) {
         return std::nullopt;
     }
-    const qsizetype linha = LinhaDaChave(*linhas, inicio, FimDaSecao(*linhas, inicio), chave);
+    const qsizetype linha = LinhaDaChave(linhas, inicio, FimDaSecao(linhas, inicio), chave);
     if (linha < 0) {
         return std::nullopt;
     }
-    return ChaveDaLinha((*linhas)[linha])->valor;
+    return ChaveDaLinha(linhas[linha])->valor;
+}
+
+QByteArray IniComValor(QByteArrayView conteudo, const QString& secao, const QString& chave,
+                       const QString& valor) {
+    QStringList linhas = Linhas(conteudo);
+    const QString linhaNova = chave.trimmed() + QLatin1Char('=') + valor;
+    const qsizetype inicio = InicioDaSecao(linhas, secao);
+    if (inicio < 0) {
+        linhas << QLatin1Char('[') + secao.trimmed() + QLatin1Char(']') << linhaNova;
+    } else {
+        const qsizetype fim = FimDaSecao(linhas, inicio);
+        const qsizetype linha = LinhaDaChave(linhas, inicio, fim, chave);
+        if (linha >= 0) {
+            linhas[linha] = ChaveDaLinha(linhas[linha])->chave + QLatin1Char('=') + valor;
+        } else {
+            qsizetype depois = fim;
+            while (depois - 1 > inicio && linhas[depois - 1].trimmed().isEmpty()) {
+                --depois;
+            }
+            linhas.insert(depois, linhaNova);
+        }
+    }
+    QByteArray resultado;
+    for (const QString& linha : linhas) {
+        resultado += ParaWindows1252(linha);
+        resultado += "\r\n";
+    }
+    return resultado;
+}
+
+std::optional<QString> LerValorIni(const QString& arquivo, const QString& secao,
+                                   const QString& chave) {
+    const auto conteudo = LerArquivo(arquivo, nullptr);
+    return conteudo ? ValorNoIni(*conteudo, secao, chave) : std::nullopt;
 }
 
 void GravarValorIni(const QString& arquivo, const QString& secao, const QString& chave,
@@ -143,28 +173,10 @@ void GravarValorIni(const QString& arquivo, const QString& secao, const QString&
         FalhaAoGravar(arquivo, QStringLiteral("o valor contém uma quebra de linha"));
     }
     QString erro;
-    QStringList linhas = LerLinhas(arquivo, &erro).value_or(QStringList());
+    const QByteArray conteudo = LerArquivo(arquivo, &erro).value_or(QByteArray());
     if (!erro.isEmpty()) {
         // Writing over a file that could not be read would lose every other setting.
         FalhaAoGravar(arquivo, erro);
     }
-    const qsizetype inicio = InicioDaSecao(linhas, secao);
-    if (inicio < 0) {
-        linhas << QLatin1Char('[') + secao.trimmed() + QLatin1Char(']')
-               << chave.trimmed() + QLatin1Char('=') + valor;
-        GravarLinhas(arquivo, linhas);
-        return;
-    }
-    const qsizetype fim = FimDaSecao(linhas, inicio);
-    const qsizetype linha = LinhaDaChave(linhas, inicio, fim, chave);
-    if (linha >= 0) {
-        linhas[linha] = ChaveDaLinha(linhas[linha])->chave + QLatin1Char('=') + valor;
-    } else {
-        qsizetype depois = fim;
-        while (depois - 1 > inicio && linhas[depois - 1].trimmed().isEmpty()) {
-            --depois;
-        }
-        linhas.insert(depois, chave.trimmed() + QLatin1Char('=') + valor);
-    }
-    GravarLinhas(arquivo, linhas);
+    GravarArquivo(arquivo, IniComValor(conteudo, secao, chave, valor));
 }

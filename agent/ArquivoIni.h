@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -17,3 +19,10 @@ std::optional<QString> LerValorIni(const QString& arquivo, const QString& secao,
 // missing section at the end of the file. Throws std::runtime_error (UTF-8 message).
 void GravarValorIni(const QString& arquivo, const QString& secao, const QString& chave,
                     const QString& valor);
+
+// The same on the file's bytes: the key's value, and the whole file with the key written (the
+// texts hold no line break).
+std::optional<QString> ValorNoIni(QByteArrayView conteudo, const QString& secao,
+                                  const QString& chave);
+QByteArray IniComValor(QByteArrayView conteudo, const QString& secao, const QString& chave,
+                       const QString& valor);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -66,6 +67,15 @@ qsizetype SequenciaUtf8(QByteArrayView bytes, qsizetype i) {
 bool Utf8Valido(QByteArrayView bytes) {
     qsizetype i = 0;
     while (i < bytes.size()) {
+        // Replies are mostly ASCII (base64): eight plain bytes are skipped at once.
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t bloco = 0;
+            std::memcpy(&bloco, bytes.data() + i, sizeof bloco);
+            if ((bloco & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const qsizetype tamanho = SequenciaUtf8(bytes, i);
         if (tamanho == 0) {
             return false;
