@@ -17,16 +17,19 @@ QByteArray CriarZip(const QList<TEntradaTeste>& entradas) {
         throw std::runtime_error("zip_open");
     }
     for (const TEntradaTeste& e : entradas) {
-        // libzip keeps the buffer until zip_close; copy it into memory libzip frees.
-        void* copia = malloc(static_cast<size_t>(std::max<qsizetype>(1, e.conteudo.size())));
-        memcpy(copia, e.conteudo.constData(), static_cast<size_t>(e.conteudo.size()));
-        zip_source_t* fonte =
-            zip_source_buffer(zip, copia, static_cast<zip_uint64_t>(e.conteudo.size()), 1);
-        const zip_int64_t indice =
-            e.nome.endsWith('/') ? zip_dir_add(zip, e.nome.constData(), ZIP_FL_ENC_UTF_8)
-                                 : zip_file_add(zip, e.nome.constData(), fonte, ZIP_FL_ENC_UTF_8);
+        zip_int64_t indice = -1;
         if (e.nome.endsWith('/')) {
-            zip_source_free(fonte);
+            indice = zip_dir_add(zip, e.nome.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            // libzip reads the buffer at zip_close; it gets a copy of its own to free.
+            void* copia = nullptr;
+            if (!e.conteudo.isEmpty()) {
+                copia = malloc(static_cast<size_t>(e.conteudo.size()));
+                memcpy(copia, e.conteudo.constData(), static_cast<size_t>(e.conteudo.size()));
+            }
+            zip_source_t* fonte = zip_source_buffer(
+                zip, copia, static_cast<zip_uint64_t>(e.conteudo.size()), copia != nullptr);
+            indice = zip_file_add(zip, e.nome.constData(), fonte, ZIP_FL_ENC_UTF_8);
         }
         if (indice < 0) {
             throw std::runtime_error(zip_strerror(zip));
