@@ -177,9 +177,11 @@ TEST_F(SerialLink, SilentTerminalIsPolledThenThePortReopened) {
 TEST_F(SerialLink, UnpluggedTerminalIsNotFound) {
     ASSERT_EQ(vq_startserver(VQ_MODE_SERIAL, 7), 0);
     ASSERT_TRUE(WaitUntil([&] { return PortOpen(); }));
-    terminal_.reset();  // the device goes away with its master side
-    ASSERT_TRUE(WaitUntil([&] { return !PortOpen(); }));
-    EXPECT_STREQ(ListFirst().text, "USB - Not Found");
+    // The device goes away: its node, and the master side of the pseudo-terminal.
+    fs::remove(devices_ / "ttyACM6");
+    terminal_.reset();
+    EXPECT_TRUE(WaitUntil([&] { return std::string(ListFirst().text) == "USB - Not Found"; }));
+    EXPECT_FALSE(PortOpen());
 }
 
 TEST_F(SerialLink, FinishAndStartAgain) {
