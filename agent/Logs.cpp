@@ -24,7 +24,12 @@ QString versao;
 thread_local bool mostrandoFalhaDoLogErro = false;
 
 QByteArray TextoDaLinha(const QString& texto) {
-    QByteArray bytes = texto.toUtf8();
+    // Each character takes at least one byte: a longer text is cut before it is converted.
+    QString inicio = texto.left(tamanhoMaximoTexto);
+    if (inicio.size() < texto.size() && inicio.back().isHighSurrogate()) {
+        inicio.chop(1);
+    }
+    QByteArray bytes = inicio.toUtf8();
     if (bytes.size() > tamanhoMaximoTexto) {
         qsizetype fim = tamanhoMaximoTexto;
         while (fim > 0 && (static_cast<unsigned char>(bytes[fim]) & 0xC0) == 0x80) {

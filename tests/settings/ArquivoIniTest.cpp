@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -193,6 +194,23 @@ TEST_F(ArquivoIniTest, BytesDeOutrasLinhasSobrevivemAGravacao) {
     Escrever("; " + todos + "\r\n[Service]\r\nPorta=1\r\n");
     GravarInteiro(Chaves::Porta, 2);
     EXPECT_EQ(Conteudo(), "; " + todos + "\r\n[Service]\r\nPorta=2\r\n");
+}
+
+TEST_F(ArquivoIniTest, GravacaoMantemPermissoesELigacao) {
+    const QString alvo = pasta.filePath("config/srn-real.ini");
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("config"));
+    {
+        QFile arquivo(alvo);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("[Service]\r\nPorta=1\r\n");
+    }
+    const auto permissoes = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(alvo, permissoes));
+    ASSERT_TRUE(QFile::link(alvo, ArquivoConfiguracao()));
+    GravarInteiro(Chaves::Porta, 2);
+    EXPECT_TRUE(QFileInfo(ArquivoConfiguracao()).isSymLink());
+    EXPECT_EQ(LerInteiro(Chaves::Porta), 2);
+    EXPECT_EQ(QFile::permissions(alvo) & 0x7077, permissoes);  // owner, group, others
 }
 
 TEST_F(ArquivoIniTest, GravacaoQueFalhaLancaEPreservaOArquivo) {

@@ -88,6 +88,7 @@ TEST_F(LogsTest, UmaLinhaGuardaNoMaximo64KiBSemPartirUtf8) {
         {QString(limite + 10, u'a'), QByteArray(limite, 'a')},
         {QString(limite, u'é'), QByteArray("\xC3\xA9").repeated(limite / 2)},
         {'x' + QString(limite, u'é'), 'x' + QByteArray("\xC3\xA9").repeated(limite / 2 - 1)},
+        {QString(limite - 1, u'a') + QString::fromUtf8("😀😀"), QByteArray(limite - 1, 'a')},
     };
     for (const auto& caso : casos) {
         QFile::remove(pasta.filePath("msg250131.log"));
