@@ -91,12 +91,6 @@ void TearDown(int slot, std::thread& identifier) {
     terminal.closeRequested = false;
 }
 
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<std::int64_t>(0, left.count()));
-}
-
 void ServeConnection(int slot, int socket) {
     TerminalSlot& terminal = Slot(slot);
     std::thread identifier;
@@ -112,7 +106,7 @@ void ServeConnection(int slot, int socket) {
     while (!terminal.closeRequested) {
         std::array<pollfd, 2> watched{
             {{socket, POLLIN, 0}, {terminal.wakeup.Descriptor(), POLLIN, 0}}};
-        if (poll(watched.data(), watched.size(), MillisecondsUntil(deadline)) < 0 &&
+        if (poll(watched.data(), watched.size(), HousekeepingWait(slot, deadline)) < 0 &&
             errno != EINTR) {
             break;
         }

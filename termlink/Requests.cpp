@@ -1,5 +1,6 @@
 #include "Requests.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Intervals.h"
@@ -94,6 +95,16 @@ bool ConnectionStep(int slot, std::chrono::steady_clock::time_point& deadline) {
         deadline = now + LinkIntervals().KeepAlive();
     }
     return events.unansweredPolls <= kMostUnansweredPolls;
+}
+
+int HousekeepingWait(int slot, std::chrono::steady_clock::time_point deadline) {
+    const TerminalSlot& terminal = Slot(slot);
+    if (terminal.busy || terminal.transfer) {
+        return -1;  // clearing either flag signals the slot's wake-up
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(0, left.count()));
 }
 
 Target ResolveTarget(const char* id, bool requireOpenLink) {

@@ -29,6 +29,10 @@ std::uint8_t Identify(int slot, std::uint8_t* destination);
 // keys, polls when the deadline has passed. False when the terminal is to be dropped.
 bool ConnectionStep(int slot, std::chrono::steady_clock::time_point& deadline);
 
+// How long a receiving thread may wait in poll() for data: until the keep-alive deadline, or,
+// while a request or transfer holds the ring, until data comes or the holder hands it back.
+int HousekeepingWait(int slot, std::chrono::steady_clock::time_point deadline);
+
 // A request export's terminal: result 114 when no link is open (if that is checked), 113 when
 // the id names no terminal, else 0 and the slot.
 struct Target {

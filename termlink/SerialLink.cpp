@@ -99,8 +99,6 @@ void ServePort() {
             terminal.closeRequested = true;
             return;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
         int port = -1;
         {
             std::lock_guard lock(link.portGuard);
@@ -109,8 +107,7 @@ void ServePort() {
         // A close meanwhile signals the wake-up, and the read below checks the port again.
         std::array<pollfd, 2> watched{
             {{port, POLLIN, 0}, {terminal.wakeup.Descriptor(), POLLIN, 0}}};
-        poll(watched.data(), watched.size(),
-             static_cast<int>(std::max<std::int64_t>(0, left.count())));
+        poll(watched.data(), watched.size(), HousekeepingWait(kSerialSlot, deadline));
         if (watched[1].revents != 0) {
             terminal.wakeup.Drain();
         }

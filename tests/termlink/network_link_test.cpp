@@ -156,6 +156,14 @@ TEST_F(NetworkLink, SilentTerminalIsDroppedAfterItsFourthUnansweredPoll) {
     EXPECT_STREQ(List()[0].text, "127.0.0.2");
 }
 
+TEST_F(NetworkLink, UnidentifiedTerminalIsDropped) {
+    Start();
+    auto mute = TerminalPeer::Connect();
+    EXPECT_EQ(mute->Receive(), Frame(3));
+    EXPECT_TRUE(mute->WaitClosed());
+    EXPECT_TRUE(WaitForCount(0));
+}
+
 TEST_F(NetworkLink, FinishEndsEveryConnection) {
     Start();
     auto first = Join("127.0.0.1");
