@@ -4,6 +4,7 @@
 #include "LinkAppUtil.h"
 #include "commands/ComandosArquivos.h"
 #include "commands/ComandosGerais.h"
+#include "commands/ComandosImpressao.h"
 #include "commands/ComandosWord.h"
 
 namespace {
@@ -15,17 +16,19 @@ struct TEntrada {
 
 // Looked up in this order; the first equal name runs.
 const TEntrada tabela[] = {
-    {"GETPRINTERS", nullptr},
+    {"GETPRINTERS", &ComandoGetPrinters},
     {"WRITEFILES", &ComandoWriteFiles},
     {"ZIPFILES", &ComandoZipFiles},
     {"PRINTIMAGE", nullptr},
     {"PRINTXML", nullptr},
     {"PRINTZIP", nullptr},
-    {"PRINTCUPOM", nullptr},
-    {"PRINTAUTENTICACAO", nullptr},
-    {"PRINTTEXT", nullptr},
-    {"PRINTMULTIPLETEXT", nullptr},
-    {"PRINTMULTIPLECUPOM", nullptr},
+    {"PRINTCUPOM", &ComandoPrintCupom},
+    {"PRINTAUTENTICACAO", &ComandoPrintAutenticacao},
+    {"PRINTTEXT", &ComandoPrintText},
+    {"PRINTMULTIPLETEXT", [](TLocalService& s, const TRequisicao& r,
+                             QByteArray& q) { ImprimirMultiplos(s, r, q, false); }},
+    {"PRINTMULTIPLECUPOM", [](TLocalService& s, const TRequisicao& r,
+                              QByteArray& q) { ImprimirMultiplos(s, r, q, true); }},
     {"SELECTTWAIN", nullptr},
     {"GETIMAGE", nullptr},
     {"GETIMAGEFICHA", nullptr},
@@ -33,10 +36,10 @@ const TEntrada tabela[] = {
     {"GETIMAGEFOLHA", nullptr},
     {"GETIMAGEFOTO", nullptr},
     {"GETWEBCAMIMAGE", nullptr},
-    {"GETPRINTERTYPE", nullptr},
-    {"STARTPRINT", nullptr},
-    {"FINISHPRINT", nullptr},
-    {"SETPRINTERREADY", nullptr},
+    {"GETPRINTERTYPE", &ComandoGetPrinterType},
+    {"STARTPRINT", &ComandoStartPrint},
+    {"FINISHPRINT", &ComandoFinishPrint},
+    {"SETPRINTERREADY", &ComandoSetPrinterReady},
     {"GETFINGERPRINT", nullptr},
     {"WRITEXMLMAS", &ComandoWriteXmlMas},
     {"GETVERSION", &ComandoGetVersion},
