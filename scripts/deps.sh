@@ -10,7 +10,7 @@ pacotes=(
   python3 zip unzip
 )
 testes=(
-  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils fonts-liberation
+  cups cups-client cups-bsd cups-filters printer-driver-cups-pdf poppler-utils fonts-liberation
   sane-utils libsane1 gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   xvfb xauth chromium chromium-driver imagemagick procps psmisc time
 )
