@@ -309,7 +309,7 @@ TEST_F(LinkTest, TerminalMessagesDuringARequestWaitForItsEnd) {
 }
 
 TEST_F(LinkTest, SilentAndLateTerminalsTimeOut) {
-    Shorten("REPLY_TIMEOUT_MS", 300);
+    Shorten("REPLY_TIMEOUT_MS", 800);
     Restart();
     const std::string id = Join("t", 11);
     sim_.Command("silent t on");
@@ -318,7 +318,7 @@ TEST_F(LinkTest, SilentAndLateTerminalsTimeOut) {
 
     // A late answer is taken as stray traffic, never as the answer to the next request.
     sim_.Command("reply t 51 21 1");
-    sim_.Command("delay t 500");
+    sim_.Command("delay t 1200");
     EXPECT_EQ(vq_send_EnableSS(id.c_str(), 1), VQ_REPLY_TIMEOUT);
     sim_.Command("delay t 0");
     sim_.WaitFor("tx t 3400");
@@ -331,14 +331,14 @@ TEST_F(LinkTest, SilentAndLateTerminalsTimeOut) {
     EXPECT_EQ(vq_send_NFW(id.c_str()), 3);
     EXPECT_TRUE(WaitForList({id}));
     sim_.Command("reply t 127 0 1");
-    sim_.Command("delay t 500");
+    sim_.Command("delay t 1200");
     EXPECT_EQ(vq_send_NFW(id.c_str()), VQ_REPLY_TIMEOUT);
     sim_.WaitFor("closed t");
     EXPECT_TRUE(WaitForList({}));
 }
 
 TEST_F(LinkTest, SilentTerminalsAreDroppedAndLiveOnesKept) {
-    Shorten("KEEPALIVE_MS", 40);
+    Shorten("KEEPALIVE_MS", 100);
     Restart();
     const std::string quiet = Join("quiet", 11);
     const std::string live = Join("live", 12);
@@ -347,6 +347,20 @@ TEST_F(LinkTest, SilentTerminalsAreDroppedAndLiveOnesKept) {
     EXPECT_TRUE(WaitForList({live}));
     EXPECT_FALSE(sim_.WaitForPacket("live", 1).empty()) << "live terminals are polled too";
     EXPECT_EQ(vq_send_EnableSS(live.c_str(), 1), VQ_OK);
+}
+
+TEST_F(LinkTest, TerminalsThatCannotIdentifyAreDropped) {
+    Shorten("REPLY_TIMEOUT_MS", 800);
+    Restart();
+    for (const char* script : {"reply t 3 21 1", "silent t on"}) {
+        SCOPED_TRACE(script);
+        sim_.Command(script);
+        sim_.Command("connect t 127.0.0.11");
+        sim_.WaitFor("closed t");
+        EXPECT_TRUE(WaitForList({}));
+        sim_.Command("silent t off");
+    }
+    Join("t", 11);
 }
 
 TEST_F(LinkTest, ADroppedConnectionFailsItsRequests) {

@@ -114,6 +114,30 @@ TEST_F(SerialTest, ReopensThePortAfterARestartAndAnUnplug) {
     EXPECT_TRUE(Identified("u1"));
 }
 
+TEST_F(SerialTest, IdentifiesTheTerminalWhenListed) {
+    Shorten("REPLY_TIMEOUT_MS", 800);
+    Plug("u1", "ttyACM2");
+    struct Case {
+        std::uint8_t status;
+        const char* text;
+    };
+    for (const Case& test : {Case{21, "USB - No ID"}, Case{26, "USB - OK"}}) {
+        SCOPED_TRACE(test.text);
+        sim_.Command("reply u1 3 " + std::to_string(test.status) + " 1");
+        ASSERT_EQ(vq_startserver(VQ_MODE_SERIAL, 3), VQ_OK);
+        std::string text;
+        EXPECT_TRUE(Eventually([&] {
+            text = Entry().text;
+            return text != "USB - Not Found";
+        }));
+        EXPECT_EQ(text, test.text);
+        EXPECT_EQ(sim_.WaitForPacket("u1", 3), PacketHex(3, Bytes{}));
+        ASSERT_EQ(vq_finishserver(), VQ_OK);
+    }
+    ASSERT_EQ(vq_startserver(VQ_MODE_SERIAL, 3), VQ_OK);
+    EXPECT_TRUE(Identified("u1"));
+}
+
 TEST_F(SerialTest, WithoutATerminalNothingIsFound) {
     ASSERT_EQ(vq_startserver(VQ_MODE_SERIAL, 9), VQ_OK);
     std::vector<vq_connection_entry> entries(256);

@@ -189,7 +189,7 @@ TEST_F(TransferTest, EraseRemovesTheTerminalsFile) {
 }
 
 TEST_F(TransferTest, ATransferThatStopsHalfWayLeavesNoLocalFile) {
-    Shorten("REPLY_TIMEOUT_MS", 300);
+    Shorten("REPLY_TIMEOUT_MS", 800);
     Restart();
     id_ = Join("t", 11);
     Store("big.cvs", 2000);
@@ -210,7 +210,7 @@ TEST_F(TransferTest, ATransferThatStopsHalfWayLeavesNoLocalFile) {
 }
 
 TEST_F(TransferTest, ASendThatStopsHalfWayFails) {
-    Shorten("REPLY_TIMEOUT_MS", 300);
+    Shorten("REPLY_TIMEOUT_MS", 800);
     Restart();
     id_ = Join("t", 11);
     const auto local = Folder() / "answers.txt";
