@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +297,43 @@ TEST_F(SimulatorTest, ServesASerialLineOnAPseudoTerminal) {
     }
     sim_.Command("disconnect u1");
     EXPECT_FALSE(std::filesystem::exists(device));
+}
+
+TEST(SimulatorScriptTest, RunsAScriptAndLogsEveryPacket) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(listener, reinterpret_cast<sockaddr*>(&address), size);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("velquist-sim-script-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "script") << "# a terminal that pings once it is connected\n"
+                                     << "connect s1 127.0.0.1 ident\n"
+                                     << "sleep 100\n"
+                                     << "ping s1\n";
+    {
+        SimProcess sim({"--port", std::to_string(ntohs(address.sin_port)), "--script",
+                        (folder / "script").string(), "--log", (folder / "log").string()});
+        LibraryEnd line(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        line.Send(3);
+        std::vector<std::uint16_t> codes{line.Receive().code, line.Receive().code};
+        std::sort(codes.begin(), codes.end());  // the script's ping does not wait for us
+        EXPECT_EQ(codes, (std::vector<std::uint16_t>{4, 9}));
+    }
+    std::ifstream log(folder / "log");
+    std::vector<std::string> entries;
+    for (std::string time, id, direction, hex; log >> time >> id >> direction >> hex;) {
+        entries.push_back(id + " " + direction + " " + hex.substr(0, 8));
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"s1 rx 03000000", "s1 tx 04000700", "s1 tx 09000000"}));
+    close(listener);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

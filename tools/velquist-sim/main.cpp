@@ -13,9 +13,9 @@
 
 namespace {
 
-void Usage() {
-    std::cerr << "usage: velquist-sim [--host ADDRESS] [--port N] [--script FILE] [--log FILE]\n"
-              << kCommandHelp;
+void Usage(std::ostream& out) {
+    out << "usage: velquist-sim [--host ADDRESS] [--port N] [--script FILE] [--log FILE]\n"
+        << kCommandHelp;
 }
 
 }  // namespace
@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (arg == "--help") {
+            Usage(std::cout);
+            return 0;
+        }
         if (arg == "--host" && hasValue) {
             options.host = argv[++i];
         } else if (arg == "--port" && hasValue) {
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
                 script.push_back(line);
             }
         } else {
-            Usage();
+            Usage(std::cerr);
             return 2;
         }
     }
