@@ -41,4 +41,8 @@ void TWebSocketMessageHybie::AddFrame(std::unique_ptr<TWebSocketFrameHybie> fram
     }
     TemFrames = true;
     UltimoFinal = frame->Fin == 1;
+    if (UltimoFinal) {
+        // Fragments grew the text geometrically; a waiting message holds only its own size.
+        Data.squeeze();
+    }
 }
