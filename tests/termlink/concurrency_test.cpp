@@ -1,0 +1,92 @@
+// Several callers, terminals and receiving threads at once: every request gets its own reply,
+// and the terminals' own messages are answered meanwhile.
+#include <atomic>
+
+#include "LinkFixture.h"
+
+namespace {
+
+// Answers every request with success and every poll, sending a ping and a key of its own now
+// and then; counts the answers to its pings.
+void PlayTerminal(TerminalPeer& terminal, const std::atomic<bool>& stop,
+                  std::atomic<int>& ping_answers) {
+    int requests = 0;
+    while (!stop) {
+        const auto packet = terminal.Receive(std::chrono::milliseconds(20));
+        if (!packet) {
+            continue;
+        }
+        const std::uint8_t code = (*packet)[0];
+        if (code == 10) {
+            ++ping_answers;
+            continue;
+        }
+        if (code == 48) {
+            continue;  // keys that come close together share one acknowledgement
+        }
+        if (code == 1) {
+            terminal.Send(Frame(2));
+            continue;
+        }
+        if (++requests % 5 == 0) {
+            terminal.Send(Concat({Frame(9), Frame(47, {7})}));
+        }
+        terminal.Send(Frame(code + 1, {0}));
+    }
+}
+
+TEST_F(NetworkLink, ManyCallersAndTerminalsAtOnce) {
+    Start();
+    constexpr int kTerminals = 3;
+    constexpr int kRequests = 40;
+    std::vector<std::unique_ptr<TerminalPeer>> terminals;
+    std::vector<std::string> ids;
+    for (int i = 0; i < kTerminals; ++i) {
+        ids.push_back("127.0.0." + std::to_string(i + 1));
+        terminals.push_back(Join(ids.back().c_str()));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> ping_answers{0};
+    std::vector<std::thread> players;
+    for (auto& terminal : terminals) {
+        players.emplace_back(PlayTerminal, std::ref(*terminal), std::cref(stop),
+                             std::ref(ping_answers));
+    }
+    // Two callers per terminal: requests to one terminal take turns.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < 2 * kTerminals; ++caller) {
+        callers.emplace_back([&, caller] {
+            const std::string& id = ids[static_cast<std::size_t>(caller % kTerminals)];
+            for (int i = 0; i < kRequests; ++i) {
+                std::uint8_t key = 0;
+                if (vq_send_SetBackl(id.c_str(), static_cast<std::uint8_t>(i)) != 0 ||
+                    vq_send_GetKey(id.c_str(), &key) != 0) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    std::thread lister([&] {
+        for (int i = 0; i < 50; ++i) {
+            if (Count() != kTerminals) {
+                ++failures;
+            }
+        }
+    });
+    for (auto& caller : callers) {
+        caller.join();
+    }
+    lister.join();
+    // Every ping of the terminals gets its answer.
+    const int expected = kTerminals * (2 * kRequests / 5);
+    EXPECT_TRUE(WaitUntil([&] { return ping_answers == expected; }))
+        << ping_answers << " of " << expected;
+    stop = true;
+    for (auto& player : players) {
+        player.join();
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
