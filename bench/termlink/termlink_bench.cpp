@@ -79,7 +79,7 @@ void IdleWith255Terminals(benchmark::State& state) {
     for (auto _ : state) {
         const double cpuBefore = CpuSeconds();
         const auto start = Clock::now();
-        std::this_thread::sleep_for(10s);
+        std::this_thread::sleep_for(16s);  // a keep-alive round (15 s) included
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const double cpu = CpuSeconds() - cpuBefore;
         state.SetIterationTime(wall);

@@ -14,6 +14,11 @@ constexpr std::pair<std::uint16_t, std::size_t> kRequestLengths[] = {
     {67, 60}, {69, 53}, {71, 53}, {73, 59}, {91, 0},  {127, 23},
 };
 
+// Payload lengths of what the library sends besides requests: ping answers, key
+// acknowledgements, next-block requests and transfer instructions.
+constexpr std::pair<std::uint16_t, std::size_t> kAnswerLengths[] = {
+    {10, 0}, {36, 0}, {43, 1}, {48, 0}};
+
 // Set-type requests and the get-type request that reads their record back.
 constexpr std::pair<int, int> kRecordOfSet[] = {{5, 7}, {13, 15}, {19, 21}, {23, 25}};
 
@@ -107,6 +112,12 @@ void Terminal::Handle(const Decoded& decoded) {
     const std::size_t declared = decoded.declaredLength;
     if (!decoded.fault.empty() && !(packet.code == 67 && declared == 60)) {
         Violation("code " + std::to_string(packet.code) + ": " + decoded.fault);
+    }
+    for (const auto& [code, length] : kAnswerLengths) {
+        if (code == packet.code && length != declared) {
+            Violation("code " + std::to_string(code) + ": payload length " +
+                      std::to_string(declared) + ", expected " + std::to_string(length));
+        }
     }
     switch (packet.code) {
         case 1:
