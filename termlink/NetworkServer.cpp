@@ -22,6 +22,7 @@ namespace velquist {
 namespace {
 
 constexpr int kBacklog = 50;
+constexpr int kResourceRetryMs = 100;
 
 struct Server {
     int listener = -1;
@@ -184,6 +185,10 @@ bool TransientAcceptError(int error) {
            error == EWOULDBLOCK;
 }
 
+bool OutOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 void AcceptConnections() {
     Server& server = TheServer();
     while (!server.stop) {
@@ -203,6 +208,12 @@ void AcceptConnections() {
         const int socket =
             accept4(server.listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (socket < 0) {
+            if (OutOfResources(errno)) {
+                // The waiting connection stays queued: try again shortly instead of spinning.
+                pollfd wake{server.acceptWakeup.Descriptor(), POLLIN, 0};
+                poll(&wake, 1, kResourceRetryMs);
+                continue;
+            }
             if (TransientAcceptError(errno)) {
                 continue;
             }

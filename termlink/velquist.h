@@ -9,6 +9,7 @@
  *   0          success
  *   1 to 32    a terminal status code (3 "Inexistent file", 21 "Unknown command", 26 "busy", ...)
  *   101..118   a library result code, VQ_... below
+ * An unexpected failure inside the library (out of memory) is reported as 28, "Other Error".
  *
  * Threads. vq_startserver, vq_startserver_path and vq_finishserver must not run at the same time
  * as each other or as any other export. The request exports (vq_send_...) and vq_connectlist may

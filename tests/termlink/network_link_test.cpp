@@ -139,6 +139,31 @@ TEST_F(NetworkLink, The256thConnectionIsRefused) {
     EXPECT_STREQ(List()[254].text, "127.0.0.9");
 }
 
+TEST_F(NetworkLink, AcceptsAgainOnceDescriptorsAreAvailable) {
+    Start();
+    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    auto terminal = std::make_unique<TerminalPeer>(client);
+    // No descriptor is left for the connection to accept.
+    const int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const rlimit saved = files;
+    files.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(5220);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int connected = connect(client, reinterpret_cast<sockaddr*>(&server), sizeof server);
+    EXPECT_FALSE(terminal->Receive(std::chrono::milliseconds(250)).has_value());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_EQ(connected, 0);
+    terminal->Identify(Text("ID-LATE"));
+    EXPECT_TRUE(WaitForCount(1));
+}
+
 TEST_F(NetworkLink, SilentTerminalIsDroppedAfterItsFourthUnansweredPoll) {
     setenv("VELQUIST_TEST_KEEPALIVE_MS", "40", 1);
     Start();
