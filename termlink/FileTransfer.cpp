@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,7 +120,24 @@ bool WriteFully(int fd, const std::uint8_t* from, std::size_t count) {
     return true;
 }
 
-// Header already built but for the size; the transfer flag keeps the receiving thread away.
+// The header of a send: the name alone (29), or folder and name as one path (67); nothing when
+// the path does not fit.
+std::optional<Packet> SendHeader(std::string_view name, const char* folder, std::uint32_t size) {
+    if (folder == nullptr) {
+        auto payload = Field(name.substr(0, kNameField), 6);
+        PutLittleEndian32(payload.data(), size);
+        return BuildPacket(29, std::span(payload).first(20));
+    }
+    const std::string path = std::string(folder) + std::string(name);
+    if (path.size() > kPathField) {
+        return std::nullopt;
+    }
+    auto payload = Field(path, 6);
+    PutLittleEndian32(payload.data(), size);
+    return BuildPacket(67, payload, 60);  // the length that the terminal expects
+}
+
+// The transfer flag keeps the receiving thread away from the ring for the whole send.
 std::uint8_t SendFileTo(const char* id, const char* localPath, const char* folder) {
     const Target target = ResolveTarget(id, true);
     if (target.result != 0) {
@@ -133,27 +151,16 @@ std::uint8_t SendFileTo(const char* id, const char* localPath, const char* folde
         return VQ_ERROR_OPENING_FILE;
     }
     const auto size = static_cast<std::uint32_t>(info.st_size);
-    const std::string_view name = LastComponent(Text(localPath));
-    Packet header;
-    if (folder == nullptr) {
-        auto payload = Field(name.substr(0, kNameField), 6);
-        PutLittleEndian32(payload.data(), size);
-        header = BuildPacket(29, std::span(payload).first(20));
-    } else {
-        const std::string target = std::string(folder) + std::string(name);
-        if (target.size() > kPathField) {
-            return VQ_INVALID_FILE_NAME;
-        }
-        auto payload = Field(target, 6);
-        PutLittleEndian32(payload.data(), size);
-        header = BuildPacket(67, payload, 60);  // the terminal expects this length
+    const auto header = SendHeader(LastComponent(Text(localPath)), folder, size);
+    if (!header) {
+        return VQ_INVALID_FILE_NAME;
     }
 
     auto requests = LockRequests(slot);
     TerminalSlot& terminal = Slot(slot);
     terminal.SetTransfer(true);
     std::array<std::uint8_t, kPayloadSize> reply{};
-    std::uint8_t result = Transact(slot, header, reply.data());
+    std::uint8_t result = Transact(slot, *header, reply.data());
     std::array<std::uint8_t, kPieceSize> piece{};
     std::uint32_t offset = 0;
     while (IsSendSuccess(result)) {

@@ -11,6 +11,12 @@
 
 using namespace velquist;
 
+// The caller's buffers and records are byte blocks of fixed sizes.
+static_assert(sizeof(vq_connection_entry) == 23);
+static_assert(sizeof(vq_setup_tcp) == 24 && sizeof(vq_setup_wifi) == 55);
+static_assert(sizeof(vq_general_config) == 21 && sizeof(vq_clock) == 6);
+static_assert(sizeof(vq_wave) == 14 && sizeof(vq_bitmap) == 15);
+
 namespace {
 
 constexpr std::size_t kLongestPortName = 127;
