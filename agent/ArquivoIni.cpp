@@ -39,30 +39,42 @@ std::optional<QByteArray> LerArquivo(const QString& arquivo, QString* erro) {
     return arquivoIni.readAll();
 }
 
+// Only blanks and tabs, as the profile functions trim: a no-break space (byte A0) stays.
+QString Aparado(QStringView texto) {
+    auto branco = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!texto.isEmpty() && branco(texto.front())) {
+        texto = texto.mid(1);
+    }
+    while (!texto.isEmpty() && branco(texto.back())) {
+        texto.chop(1);
+    }
+    return texto.toString();
+}
+
 std::optional<QString> NomeDaSecao(const QString& linha) {
-    const QString texto = linha.trimmed();
+    const QString texto = Aparado(linha);
     const qsizetype fim = texto.indexOf(u']');
     if (!texto.startsWith(u'[') || fim < 0) {
         return std::nullopt;
     }
-    return texto.mid(1, fim - 1).trimmed();
+    return Aparado(QStringView(texto).mid(1, fim - 1));
 }
 
 std::optional<TLinhaChave> ChaveDaLinha(const QString& linha) {
     const qsizetype igual = linha.indexOf(u'=');
-    if (igual < 0 || linha.trimmed().startsWith(u';')) {
+    if (igual < 0 || Aparado(linha).startsWith(u';')) {
         return std::nullopt;
     }
-    QString valor = linha.mid(igual + 1).trimmed();
+    QString valor = Aparado(QStringView(linha).mid(igual + 1));
     if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'') &&
         valor.back() == valor.front()) {
         valor = valor.mid(1, valor.size() - 2);
     }
-    return TLinhaChave{linha.left(igual).trimmed(), valor};
+    return TLinhaChave{Aparado(QStringView(linha).left(igual)), valor};
 }
 
 bool MesmoNome(const QString& a, const QString& b) {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return Aparado(a).compare(Aparado(b), Qt::CaseInsensitive) == 0;
 }
 
 // Index of the first line of the section's header, or -1.
@@ -135,10 +147,10 @@ std::optional<QString> ValorNoIni(QByteArrayView conteudo, const QString& secao,
 QByteArray IniComValor(QByteArrayView conteudo, const QString& secao, const QString& chave,
                        const QString& valor) {
     QStringList linhas = Linhas(conteudo);
-    const QString linhaNova = chave.trimmed() + QLatin1Char('=') + valor;
+    const QString linhaNova = Aparado(chave) + QLatin1Char('=') + valor;
     const qsizetype inicio = InicioDaSecao(linhas, secao);
     if (inicio < 0) {
-        linhas << QLatin1Char('[') + secao.trimmed() + QLatin1Char(']') << linhaNova;
+        linhas << QLatin1Char('[') + Aparado(secao) + QLatin1Char(']') << linhaNova;
     } else {
         const qsizetype fim = FimDaSecao(linhas, inicio);
         const qsizetype linha = LinhaDaChave(linhas, inicio, fim, chave);
@@ -146,7 +158,7 @@ QByteArray IniComValor(QByteArrayView conteudo, const QString& secao, const QStr
             linhas[linha] = ChaveDaLinha(linhas[linha])->chave + QLatin1Char('=') + valor;
         } else {
             qsizetype depois = fim;
-            while (depois - 1 > inicio && linhas[depois - 1].trimmed().isEmpty()) {
+            while (depois - 1 > inicio && Aparado(linhas[depois - 1]).isEmpty()) {
                 --depois;
             }
             linhas.insert(depois, linhaNova);

@@ -71,6 +71,7 @@ TEST_F(ArquivoIniTest, LeComoAsFuncoesDePerfilDoWindows) {
         "Porta etiqueta=\"/dev/ttyS0\"\r\n"
         "Velocidade etiqueta='9600\r\n"
         "Impressora windows=\r\n"
+        "\tModelo cupom\t=\tTM-U675\xA0\r\n"
         "[Service]\r\n"
         "Log=1\r\n"
         "[WORD]\n"
@@ -88,6 +89,7 @@ TEST_F(ArquivoIniTest, LeComoAsFuncoesDePerfilDoWindows) {
         {"Impressão", "Porta etiqueta", "/dev/ttyS0"},
         {"Impressão", "Velocidade etiqueta", "'9600"},
         {"Impressão", "Impressora windows", ""},
+        {"Impressão", "Modelo cupom", "TM-U675\u00A0"},
         {"Impressao", "Modelo etiqueta", "<padrao>"},
         {"word", "exe", "/opt/é€.exe"},
     };
