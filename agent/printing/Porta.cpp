@@ -46,8 +46,10 @@ void ModoBruto(int descritor) {
     tcsetattr(descritor, TCSANOW, &modo);
 }
 
-// Waits until the port takes more bytes or the time is up, processing events meanwhile.
-bool EsperarEscrita(int descritor, std::chrono::steady_clock::time_point prazo) {
+// Waits until the port may take more bytes or the time is up, processing events meanwhile. A
+// device that said it was ready and still refused the bytes (the parallel port driver has no
+// readiness of its own) gets a slice of time instead, so the wait never spins.
+bool EsperarEscrita(int descritor, bool recusou, std::chrono::steady_clock::time_point prazo) {
     using namespace std::chrono;
     constexpr milliseconds fatia(20);
     while (true) {
@@ -55,12 +57,12 @@ bool EsperarEscrita(int descritor, std::chrono::steady_clock::time_point prazo) 
         if (resta.count() <= 0) {
             return false;
         }
-        pollfd espera{descritor, POLLOUT, 0};
+        pollfd espera{recusou ? -1 : descritor, POLLOUT, 0};
         const int pronto = poll(&espera, 1, static_cast<int>(std::min(resta, fatia).count()));
         if (QCoreApplication::instance() != nullptr) {
             QCoreApplication::processEvents();
         }
-        if (pronto > 0) {
+        if (pronto > 0 || recusou) {
             return true;
         }
     }
@@ -96,9 +98,11 @@ void TPorta::Escrever(QByteArrayView bytes) {
     const auto prazo = std::chrono::steady_clock::now() + LimiteEscritaPorta();
     const char* dados = bytes.data();
     qsizetype resta = bytes.size();
+    bool esperou = false;
     while (resta > 0) {
         const ssize_t escritos = ::write(descritor, dados, static_cast<size_t>(resta));
         if (escritos > 0) {
+            esperou = false;
             dados += escritos;
             resta -= escritos;
             continue;
@@ -109,9 +113,10 @@ void TPorta::Escrever(QByteArrayView bytes) {
         if (escritos < 0 && errno != EAGAIN) {
             throw ErroDoSistema(errno);
         }
-        if (!EsperarEscrita(descritor, prazo)) {
+        if (!EsperarEscrita(descritor, esperou, prazo)) {
             throw std::runtime_error("A impressora não recebeu os dados no tempo limite");
         }
+        esperou = true;
     }
 }
 
