@@ -79,6 +79,24 @@ std::optional<QDateTime> DataHoraDoNumero(double dias) {
     return QDateTime(data, QTime(0, 0)).addMSecs(milesimos);
 }
 
+// Date and time, time or date; "yyyy-mm-dd" (DataHoraZero when that is no date); days.
+std::optional<QDateTime> DataHoraDoTexto(const QString& texto) {
+    if (const auto dataHora = LerDataHoraBr(texto)) {
+        return dataHora;
+    }
+    const QStringList partes = texto.split(u'-');
+    if (partes.size() == 3) {
+        const QString ano = RemoverCaracteres(partes[0], QStringLiteral("\"'"));
+        const QString dia = RemoverCaracteres(partes[2], QStringLiteral("\"'"));
+        const auto data = LerDataBr(dia + u'/' + partes[1] + u'/' + ano);
+        return data ? QDateTime(*data, QTime(0, 0)) : DataHoraZero();
+    }
+    if (const auto numero = LerNumeroBr(texto)) {
+        return DataHoraDoNumero(*numero);
+    }
+    return std::nullopt;
+}
+
 std::optional<int> TruncadoParaInt(double valor) {
     const double truncado = std::trunc(valor);
     if (!std::isfinite(truncado) || truncado < std::numeric_limits<int>::min() ||
@@ -235,17 +253,7 @@ QDateTime VariantParaDataHora(const QVariant& valor, bool mostrarErro, const QDa
     if (EhDataOuHora(valor)) {
         dataHora = ComoDataHora(valor);
     } else if (valor.typeId() == QMetaType::QString || valor.typeId() == QMetaType::QByteArray) {
-        const QString texto = VariantParaTexto(valor, false, QString()).trimmed();
-        const QStringList partes = texto.split(u'-');
-        dataHora = LerDataHoraBr(texto);
-        if (!dataHora && partes.size() == 3) {
-            const QString dia = RemoverCaracteres(partes[2], QStringLiteral("\"'"));
-            const QString ano = RemoverCaracteres(partes[0], QStringLiteral("\"'"));
-            const auto data = LerDataBr(dia + u'/' + partes[1] + u'/' + ano);
-            return data ? QDateTime(*data, QTime(0, 0)) : DataHoraZero();
-        } else if (const auto numero = LerNumeroBr(texto); !dataHora && numero) {
-            dataHora = DataHoraDoNumero(*numero);
-        }
+        dataHora = DataHoraDoTexto(VariantParaTexto(valor, false, QString()).trimmed());
     } else if (EhInteiro(valor) || EhReal(valor)) {
         dataHora = DataHoraDoNumero(valor.toDouble());
     } else if (EhMoeda(valor)) {
