@@ -1,5 +1,8 @@
 // File transfers of the terminal link library end to end, against the files that velquist-sim
 // keeps for each terminal.
+#include <algorithm>
+#include <future>
+
 #include "LinkFixture.h"
 
 namespace {
@@ -60,6 +63,38 @@ TEST_F(TransferTest, GetFileMovesEverySize) {
         EXPECT_EQ(size, fileSize);
         EXPECT_EQ(ReadFile(local), content);
     }
+}
+
+TEST_F(TransferTest, TerminalMessagesDuringATransferAreKeptForLater) {
+    const Bytes content = Store("big.cvs", 200 * 59);
+    sim_.Command("delay t 5");  // a transfer of a second or more
+    const auto local = Folder() / "got.cvs";
+    auto transfer = std::async(std::launch::async, [&] {
+        std::uint32_t size = 0;
+        return vq_send_GetFile(id_.c_str(), "big.cvs", local.c_str(), &size);
+    });
+    sim_.WaitForPacket("t", 36);
+    sim_.Command("ping t");
+    sim_.Command("key t 5");
+    sim_.Command("status t 30");
+    EXPECT_EQ(transfer.get(), VQ_OK);
+    EXPECT_EQ(ReadFile(local), content);
+    sim_.WaitFor("sent t big.cvs");
+    const std::vector<std::string> lines = sim_.Lines("");
+    const auto at = [&](const std::string& prefix) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.starts_with(prefix); });
+    };
+    EXPECT_LT(at("tx t " + PacketHex(9, Bytes{})), at("sent t big.cvs")) << "sent mid-transfer";
+    sim_.WaitFor("pong t");
+    sim_.WaitFor("keyack t");
+    std::uint8_t key = 0;
+    EXPECT_EQ(vq_send_GetKey(id_.c_str(), &key), VQ_OK);
+    EXPECT_EQ(key, 5);
+    std::uint8_t status = 0;
+    EXPECT_TRUE(
+        Eventually([&] { return vq_send_GetStatus(id_.c_str(), &status) == VQ_OK && status; }));
+    EXPECT_EQ(status, 2);
 }
 
 TEST_F(TransferTest, GetFileWithoutLocalPathOnlyAsksTheSize) {

@@ -78,10 +78,15 @@ Simulator::Station& Simulator::Online(const std::string& id) {
     return station;
 }
 
-void Simulator::Attach(Station& station, Link link) {
+Simulator::Station& Simulator::Offline(const std::string& id) {
+    Station& station = StationFor(id);
     if (station.online) {
-        throw std::runtime_error(station.terminal.Id() + " is already connected");
+        throw std::runtime_error(id + " is already connected");
     }
+    return station;
+}
+
+void Simulator::Attach(Station& station, Link link) {
     station.link = link;
     station.online = true;
     ++station.generation;
@@ -92,26 +97,17 @@ void Simulator::Attach(Station& station, Link link) {
 }
 
 void Simulator::Connect(const std::string& id, const std::string& source) {
-    Station& station = StationFor(id);
-    if (station.online) {
-        throw std::runtime_error(id + " is already connected");
-    }
+    Station& station = Offline(id);
     Attach(station, ConnectTcp(options_.host, options_.port, source));
 }
 
 void Simulator::AttachPty(const std::string& id, const std::string& linkPath) {
-    Station& station = StationFor(id);
-    if (station.online) {
-        throw std::runtime_error(id + " is already connected");
-    }
+    Station& station = Offline(id);
     Attach(station, OpenPty(linkPath));
 }
 
 void Simulator::AttachDevice(const std::string& id, const std::string& path) {
-    Station& station = StationFor(id);
-    if (station.online) {
-        throw std::runtime_error(id + " is already connected");
-    }
+    Station& station = Offline(id);
     Attach(station, OpenDevice(path));
 }
 

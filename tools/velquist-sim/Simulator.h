@@ -53,6 +53,7 @@ private:
 
     Station& StationFor(const std::string& id);
     Station& Online(const std::string& id);
+    Station& Offline(const std::string& id);
     void Attach(Station& station, Link link);
     void Close(Station& station, const std::string& reason);
     void Queue(Station& station, Bytes bytes, int delayMs);
