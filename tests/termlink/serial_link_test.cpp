@@ -112,6 +112,15 @@ TEST_F(SerialLink, ConnectionListIdentifiesTheTerminalOnce) {
     EXPECT_FALSE(terminal_->Receive(50ms).has_value());
 }
 
+TEST_F(SerialLink, BusyTerminalCountsAsIdentified) {
+    ASSERT_EQ(vq_startserver(VQ_MODE_SERIAL, 7), 0);
+    ASSERT_TRUE(WaitUntil([&] { return PortOpen(); }));
+    auto listed = Beside([&] { return ListFirst(); });
+    EXPECT_EQ(terminal_->Receive(), Frame(3));
+    terminal_->Send(Frame(43, {26}));  // a survey is running
+    EXPECT_STREQ(listed.get().text, "USB - OK");
+}
+
 TEST_F(SerialLink, UnansweredIdentificationGivesNoIdAndReopensThePort) {
     ASSERT_EQ(vq_startserver(VQ_MODE_SERIAL, 7), 0);
     ASSERT_TRUE(WaitUntil([&] { return PortOpen(); }));
