@@ -235,11 +235,15 @@ void CriarArquivoZip(const QString& caminho, const QStringList& arquivos) {
         if (fonte == nullptr) {
             desistir();
         }
-        if (zip_file_add(destino, QFileInfo(arquivo).fileName().toUtf8().constData(), fonte,
-                         ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t indice =
+            zip_file_add(destino, QFileInfo(arquivo).fileName().toUtf8().constData(), fonte,
+                         ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (indice < 0) {
             zip_source_free(fonte);
             desistir();
         }
+        // zlib's own default level, as command-line zip uses; libzip would take the slowest.
+        zip_set_file_compression(destino, static_cast<zip_uint64_t>(indice), ZIP_CM_DEFLATE, 6);
     }
     // Everything is read and compressed here, into a temporary file renamed at the end.
     if (zip_close(destino) < 0) {

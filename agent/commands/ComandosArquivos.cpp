@@ -43,6 +43,31 @@ QList<qsizetype> Todas(const TArquivoZip& zip) {
     return indices;
 }
 
+// Reads the file in blocks of whole 3-byte groups and encodes each onto the reply, so only the
+// reply grows with the archive; false when reading failed.
+bool AcrescentarArquivoBase64(QFile& arquivo, QByteArray& resposta) {
+    constexpr qsizetype tamanhoBloco = 3 * 1024 * 1024;
+    resposta.reserve(resposta.size() + (arquivo.size() + 2) / 3 * 4);
+    QByteArray bloco(tamanhoBloco, Qt::Uninitialized);
+    for (;;) {
+        qsizetype cheios = 0;
+        while (cheios < tamanhoBloco) {
+            const qint64 lidos = arquivo.read(bloco.data() + cheios, tamanhoBloco - cheios);
+            if (lidos < 0) {
+                return false;
+            }
+            if (lidos == 0) {
+                break;
+            }
+            cheios += lidos;
+        }
+        AcrescentarBase64(resposta, QByteArrayView(bloco.constData(), cheios));
+        if (cheios < tamanhoBloco) {
+            return true;
+        }
+    }
+}
+
 // Debug copy of the ZIPFILES reply, kept only while the message log is on; it never changes
 // the reply.
 void GravarCopiaDepuracao(const TLocalService& servico, const QByteArray& resposta) {
@@ -117,23 +142,23 @@ void ComandoZipFiles(TLocalService& servico, const TRequisicao& requisicao, QByt
         }
     }
     const QString zip = CaminhoZipTemporario(servico);
-    QFile arquivo(zip);
     try {
         CriarArquivoZip(zip, arquivos);
     } catch (const std::exception& e) {
         resposta = "Erro o arquivo " + Aspas(zip) + ": " + e.what();
         return;
     }
-    // The archive is encoded straight from the mapped file into the reply.
-    const uchar* dados =
-        arquivo.open(QIODevice::ReadOnly) ? arquivo.map(0, arquivo.size()) : nullptr;
-    if (dados == nullptr) {
+    QFile arquivo(zip);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
         resposta = "Erro o arquivo " + Aspas(zip) + ": " + arquivo.errorString().toUtf8();
         return;
     }
     try {
         resposta = "OK|";
-        AcrescentarBase64(resposta, QByteArrayView(dados, arquivo.size()));
+        if (!AcrescentarArquivoBase64(arquivo, resposta)) {
+            resposta = "Erro o arquivo " + Aspas(zip) + ": " + arquivo.errorString().toUtf8();
+            return;
+        }
     } catch (const std::exception& e) {
         resposta = "Erro convertendo arquivo zip " + Aspas(zip) + ": " + e.what();
         return;
