@@ -59,6 +59,6 @@ void TWebSocketConnectionHixie::Close() {
     if (Closed) {
         return;
     }
-    Socket.Close();
     Closed = true;
+    Socket.Close();
 }

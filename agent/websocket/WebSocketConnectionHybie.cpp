@@ -104,11 +104,9 @@ bool TWebSocketConnectionHybie::ExceedsLimit(const TWebSocketFrameHybie& frame) 
 }
 
 void TWebSocketConnectionHybie::CloseTooBig() {
-    SendFrame(TWebSocketFrameHybie(TOpcode::Close, QByteArray(StatusGrandeDemais, 2)));
-    Socket.Close();
-    Closed = true;
     CurrentMessage.reset();
     PendingFrame.reset();
+    CloseWith(QByteArray(StatusGrandeDemais, 2));
 }
 
 void TWebSocketConnectionHybie::Dispatch(std::unique_ptr<TWebSocketFrameHybie> frame) {
@@ -138,10 +136,16 @@ void TWebSocketConnectionHybie::Send(QByteArrayView text) {
 }
 
 void TWebSocketConnectionHybie::Close() {
+    CloseWith(QByteArray());
+}
+
+void TWebSocketConnectionHybie::CloseWith(QByteArray status) {
     if (Closed) {
         return;
     }
-    SendFrame(TWebSocketFrameHybie(TOpcode::Close, QByteArray()));
-    Socket.Close();
     Closed = true;
+    // The socket closes once the current event has been handled, so the close frame still goes
+    // out, and the socket closes even when sending it fails.
+    Socket.Close();
+    SendFrame(TWebSocketFrameHybie(TOpcode::Close, std::move(status)));
 }

@@ -24,6 +24,8 @@ private:
     void ReadPayload(TWebSocketFrameHybie& frame, QByteArrayView& bytes);
     bool ExceedsLimit(const TWebSocketFrameHybie& frame) const;
     void CloseTooBig();
+    // Sends a close frame with the status (none when empty) and closes the socket, once.
+    void CloseWith(QByteArray status);
     void Dispatch(std::unique_ptr<TWebSocketFrameHybie> frame);
 
     std::unique_ptr<TWebSocketMessageHybie> CurrentMessage;

@@ -4,14 +4,21 @@
 
 #include <QByteArray>
 #include <QList>
+#include <stdexcept>
 
 // Records what a connection writes, closes and delivers.
 class TFakeSink : public IWebSocketSink {
 public:
-    void Send(QByteArrayView bytes) override { Sent.append(bytes); }
+    void Send(QByteArrayView bytes) override {
+        if (FailSends) {
+            throw std::runtime_error("socket gone");
+        }
+        Sent.append(bytes);
+    }
     void Close() override { ++Closes; }
     void DeliverMessage(QByteArray message) override { Messages.append(std::move(message)); }
 
+    bool FailSends = false;
     QByteArray Sent;
     int Closes = 0;
     QList<QByteArray> Messages;

@@ -120,6 +120,17 @@ TEST(WebSocketFrames, CloseSendsTheEmptyCloseFrame) {
     EXPECT_EQ(c.Sink.Closes, 1);
 }
 
+TEST(WebSocketFrames, SocketClosesEvenWhenTheCloseFrameCannotBeSent) {
+    for (const QByteArray& leitura : {ClientFrame(0x88, ""), LongHeader(0x81, ~quint64(0))}) {
+        TConexao c;
+        c.Sink.FailSends = true;
+        EXPECT_THROW(c.Conexao.ProcessData(leitura), std::runtime_error);
+        EXPECT_EQ(c.Sink.Closes, 1);
+        c.Conexao.Close();
+        EXPECT_EQ(c.Sink.Closes, 1);
+    }
+}
+
 TEST(WebSocketFrames, HeaderCutAtEveryByteWaitsForTheNextRead) {
     const QByteArray frame = ClientFrame(0x81, Texto(300)) + ClientFrame(0x81, "x");
     for (qsizetype corte = 1; corte < 8; ++corte) {
