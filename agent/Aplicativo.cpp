@@ -1,7 +1,9 @@
 #include "Aplicativo.h"
 
 #include "Agente.h"
+#include "JanelaModal.h"
 #include "OperadorTela.h"
+#include "Principal.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -11,11 +13,6 @@ namespace {
 bool TemTela() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-bool SemTela() {
-    const QString plataforma = QGuiApplication::platformName();
-    return plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal");
 }
 
 }  // namespace
@@ -33,11 +30,12 @@ int ExecutarAplicativo(int argc, char** argv) {
         DefinirOperador(&operadorTela);
     }
     int codigo = 0;
-    {
-        TAgente agente;
-        if (agente.Iniciar()) {
-            codigo = QApplication::exec();
-        }
+    auto agente = std::make_unique<TAgente>();
+    if (agente->Iniciar()) {
+        // The window owns the agent from here on: destroying it stops the server.
+        TfrmPrincipal janela(std::move(agente));
+        janela.show();
+        codigo = QApplication::exec();
     }
     DefinirOperador(nullptr);
     return codigo;

@@ -3,7 +3,7 @@
 set -euo pipefail
 pacotes=(
   build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-14-dev clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libcups2-dev libzip-dev libpugixml-dev libzint-dev libsane-dev libgstreamer1.0-dev
   libgstreamer-plugins-base1.0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

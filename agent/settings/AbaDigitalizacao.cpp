@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <iterator>
 
 using namespace Controles;
 
@@ -81,7 +82,12 @@ QWidget* TfrmConfigImpressao::CriarGrupoPerfil(const QString& titulo, const QStr
     };
     int linha = 0;
     for (const TControle& c : controles) {
-        Linha(*grade, linha++, c.rotulo, c.controle);
+        // The last caption is too long for the narrow profile columns: it goes above its list.
+        if (&c == &controles[std::size(controles) - 1]) {
+            grade->addWidget(Bloco(c.rotulo, c.controle), linha++, 0, 1, 2);
+        } else {
+            Linha(*grade, linha++, c.rotulo, c.controle);
+        }
         campos_.push_back({c.controle, secao, c.prefixoChave + perfil, QString()});
     }
     grade->setColumnStretch(1, 1);
@@ -110,7 +116,8 @@ QWidget* TfrmConfigImpressao::CriarGrupoLimite() {
     QGroupBox* grupo = Grupo(QStringLiteral("Limite"), grade);
     TEditNumerico* edtLimite =
         EditNumerico(QStringLiteral("edtLimite"), TEditNumerico::TTipo::Inteiro);
-    Linha(*grade, 0, QStringLiteral("Limite do tamanho das imagens (em kb)"), edtLimite);
+    grade->addWidget(Bloco(QStringLiteral("Limite do tamanho das imagens (em kb)"), edtLimite), 0,
+                     0);
     campos_.push_back(Vincular(edtLimite, Chaves::LimiteImagem));
     return grupo;
 }

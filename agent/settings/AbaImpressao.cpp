@@ -49,23 +49,25 @@ QWidget* TfrmConfigImpressao::CriarGrupoCupom() {
     QComboBox* cmbModeloQRCode = Lista(QStringLiteral("cmbModeloQRCode"), ListarModelosQRCode());
     edtTamanhoQRCode_ = Edit(QStringLiteral("edtTamanhoQRCode"));
 
-    Linha(*grade, 0, QStringLiteral("Modelo:"), cmbModeloCupom_);
-    Linha(*grade, 0, QStringLiteral("Velocidade:"), cmbVelocCupom_, 2);
-    Linha(*grade, 1, QStringLiteral("Porta de comunicação:"), edtPortaCupom_);
-    grade->addWidget(Rotulo(QStringLiteral("Impressora do windows")), 2, 0);
-    grade->addWidget(cmbWinPrinterCupom_, 2, 1, 1, 2);
-    grade->addWidget(chkSetarPadraoCupom, 2, 3);
-    grade->addWidget(Rotulo(QStringLiteral("Comando após a impressão")), 3, 0);
-    grade->addWidget(edtComandoPosCupom_, 3, 1, 1, 3);
-    grade->addWidget(Rotulo(QStringLiteral("Comando antes da impressão (separar com vírgula)")), 4,
-                     0, 1, 4);
-    grade->addWidget(edtComandoAntesCupom, 5, 0, 1, 4);
-    Linha(*grade, 6, QStringLiteral("Pausa"), edtPausa_);
-    Linha(*grade, 6, QStringLiteral("Tamanho QR Code"), edtTamanhoQRCode_, 2);
-    grade->addWidget(Rotulo(QStringLiteral("Modelo de impressão de QR Code ")), 7, 0);
-    grade->addWidget(cmbModeloQRCode, 7, 1);
-    grade->setColumnStretch(1, 1);
-    grade->setColumnStretch(3, 1);
+    // Captions above their controls: the long ones need the whole width of a column.
+    grade->addWidget(Bloco(QStringLiteral("Modelo:"), cmbModeloCupom_), 0, 0, 1, 2);
+    grade->addWidget(Bloco(QStringLiteral("Porta de comunicação:"), edtPortaCupom_), 0, 2, 1, 2);
+    grade->addWidget(Bloco(QStringLiteral("Velocidade:"), cmbVelocCupom_), 0, 4, 1, 2);
+    grade->addWidget(Bloco(QStringLiteral("Impressora do windows"), cmbWinPrinterCupom_), 1, 0, 1,
+                     4);
+    grade->addWidget(chkSetarPadraoCupom, 1, 4, 1, 2, Qt::AlignBottom);
+    grade->addWidget(Bloco(QStringLiteral("Comando após a impressão"), edtComandoPosCupom_), 2, 0,
+                     1, 2);
+    grade->addWidget(Bloco(QStringLiteral("Comando antes da impressão (separar com vírgula)"),
+                           edtComandoAntesCupom),
+                     2, 2, 1, 4);
+    grade->addWidget(Bloco(QStringLiteral("Pausa"), edtPausa_), 3, 0);
+    grade->addWidget(Bloco(QStringLiteral("Modelo de impressão de QR Code "), cmbModeloQRCode), 3,
+                     1, 1, 3);
+    grade->addWidget(Bloco(QStringLiteral("Tamanho QR Code"), edtTamanhoQRCode_), 3, 4, 1, 2);
+    for (int coluna = 0; coluna < 6; ++coluna) {
+        grade->setColumnStretch(coluna, 1);
+    }
 
     campos_.push_back(Vincular(cmbModeloCupom_, Chaves::ModeloCupom));
     campos_.push_back(Vincular(edtPortaCupom_, Chaves::PortaCupom));
@@ -99,12 +101,13 @@ QWidget* TfrmConfigImpressao::CriarGrupoEtiqueta() {
     auto* matricial = new QGridLayout(paginaMatricial_);
     matricial->setContentsMargins(0, 0, 0, 0);
     matricial->setVerticalSpacing(4);
-    Linha(*matricial, 0, QStringLiteral("Porta de comunicação:"), edtPortaEtq);
-    Linha(*matricial, 0, QStringLiteral("Velocidade:"), cmbVelocEtq, 2);
+    matricial->addWidget(Bloco(QStringLiteral("Porta de comunicação:"), edtPortaEtq), 0, 0);
+    matricial->addWidget(Bloco(QStringLiteral("Velocidade:"), cmbVelocEtq), 0, 1);
     matricial->addWidget(lblComandoAntes_, 1, 0);
-    matricial->addWidget(edtComandoAntes_, 1, 1, 1, 3);
-    matricial->addWidget(lblComandoDepois_, 2, 0);
-    matricial->addWidget(edtComandoDepois_, 2, 1, 1, 3);
+    matricial->addWidget(edtComandoAntes_, 2, 0);
+    matricial->addWidget(lblComandoDepois_, 1, 1);
+    matricial->addWidget(edtComandoDepois_, 2, 1);
+    matricial->setColumnStretch(0, 1);
     matricial->setColumnStretch(1, 1);
     matricial->setRowStretch(3, 1);
 

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace Controles {
 
@@ -45,6 +46,16 @@ QGroupBox* Grupo(const QString& titulo, QGridLayout*& grade) {
 void Linha(QGridLayout& grade, int linha, const QString& rotulo, QWidget* controle, int coluna) {
     grade.addWidget(Rotulo(rotulo), linha, coluna);
     grade.addWidget(controle, linha, coluna + 1);
+}
+
+QWidget* Bloco(const QString& rotulo, QWidget* controle) {
+    auto* bloco = new QWidget;
+    auto* layout = new QVBoxLayout(bloco);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(Rotulo(rotulo));
+    layout->addWidget(controle);
+    return bloco;
 }
 
 QStringList Velocidades() {

@@ -23,6 +23,9 @@ QGroupBox* Grupo(const QString& titulo, QGridLayout*& grade);
 // A caption at the left of its control, on one row of a grid.
 void Linha(QGridLayout& grade, int linha, const QString& rotulo, QWidget* controle, int coluna = 0);
 
+// A caption above its control.
+QWidget* Bloco(const QString& rotulo, QWidget* controle);
+
 // The serial speeds a port may be set to; "Não definir" leaves the port as it is.
 QStringList Velocidades();
 QStringList Giros();

@@ -10,7 +10,10 @@ void GarantirAplicativoGui() {
     static int argc = 1;
     static char nome[] = "quorvel-gui-test";
     static char* argv[] = {nome, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // scripts/screenshots.sh asks for a real X display; everything else runs offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qputenv("CUPS_SERVER", "/nonexistent/quorvel-test-cups.sock");
     new QApplication(argc, argv);
 }
