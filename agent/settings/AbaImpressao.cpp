@@ -1,8 +1,9 @@
 // The "Impressão" tab: coupon printer, label printer and mechanical authentication.
 #include "LinkAppUtil.h"
+#include "Logs.h"
+#include "printing/Impressoras.h"
 #include "settings/ConfigImpressao.h"
 #include "settings/ControlesConfiguracao.h"
-#include "settings/ImpressorasSistema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,16 +13,34 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace Controles;
+
+namespace {
+
+// The CUPS queues. Without CUPS the lists stay empty and the rest of the settings can still be
+// edited.
+QStringList ListarImpressoras() {
+    try {
+        return Impressoras().Listar();
+    } catch (const std::exception& e) {
+        Logs::GravarLogErro(QStringLiteral("Não foi possível listar as impressoras: ") +
+                            QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+}  // namespace
 
 QWidget* TfrmConfigImpressao::CriarAbaImpressao() {
     auto* aba = new QWidget;
     aba->setObjectName(QStringLiteral("tsImpressao"));
     auto* layout = new QVBoxLayout(aba);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(CriarGrupoCupom());
-    layout->addWidget(CriarGrupoEtiqueta());
+    const QStringList impressoras = ListarImpressoras();
+    layout->addWidget(CriarGrupoCupom(impressoras));
+    layout->addWidget(CriarGrupoEtiqueta(impressoras));
 
     QGridLayout* grade = nullptr;
     QGroupBox* autenticacao = Grupo(QStringLiteral("Autenticação mecânica"), grade);
@@ -33,14 +52,14 @@ QWidget* TfrmConfigImpressao::CriarAbaImpressao() {
     return aba;
 }
 
-QWidget* TfrmConfigImpressao::CriarGrupoCupom() {
+QWidget* TfrmConfigImpressao::CriarGrupoCupom(const QStringList& impressoras) {
     QGridLayout* grade = nullptr;
     QGroupBox* grupo = Grupo(QStringLiteral("Impressão de cupom"), grade);
 
     cmbModeloCupom_ = Lista(QStringLiteral("cmbModeloCupom"), ListarModelos(true));
     edtPortaCupom_ = Edit(QStringLiteral("edtPortaCupom"));
     cmbVelocCupom_ = Lista(QStringLiteral("cmbVelocCupom"), Velocidades());
-    cmbWinPrinterCupom_ = Lista(QStringLiteral("cmbWinPrinterCupom"), ListarImpressoras());
+    cmbWinPrinterCupom_ = Lista(QStringLiteral("cmbWinPrinterCupom"), impressoras);
     QCheckBox* chkSetarPadraoCupom =
         Caixa(QStringLiteral("chkSetarPadraoCupom"), QStringLiteral("Setar padrão"));
     edtComandoPosCupom_ = Edit(QStringLiteral("edtComandoPosCupom"));
@@ -80,7 +99,7 @@ QWidget* TfrmConfigImpressao::CriarGrupoCupom() {
     return grupo;
 }
 
-QWidget* TfrmConfigImpressao::CriarGrupoEtiqueta() {
+QWidget* TfrmConfigImpressao::CriarGrupoEtiqueta(const QStringList& impressoras) {
     QGridLayout* grade = nullptr;
     QGroupBox* grupo =
         Grupo(QStringLiteral("Impressão de etiqueta, formulários ou cheques"), grade);
@@ -113,7 +132,7 @@ QWidget* TfrmConfigImpressao::CriarGrupoEtiqueta() {
 
     paginaGrafica_ = new QWidget;
     paginaGrafica_->setObjectName(QStringLiteral("Grafica"));
-    cmbWinPrinter_ = Lista(QStringLiteral("cmbWinPrinter"), ListarImpressoras());
+    cmbWinPrinter_ = Lista(QStringLiteral("cmbWinPrinter"), impressoras);
     chkPrintDefault_ = Caixa(QStringLiteral("chkPrintDefault"),
                              QStringLiteral("Setar impressora padrão no windows"));
     chkDefaultPrinterAsNeeded_ = Caixa(QStringLiteral("chkDefaultPrinterAsNeeded"),

@@ -3,7 +3,7 @@
 #include "FuncoesConversao.h"
 #include "LinkAppUtil.h"
 #include "Operador.h"
-#include "settings/ImpressorasSistema.h"
+#include "printing/ImpressoraAplicativo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,9 +73,9 @@ void TfrmConfigImpressao::Carregar() {
     for (const TCampoConfiguracao& campo : campos_) {
         CarregarCampo(campo);
     }
-    // Without a stored printer of the list, the printer jobs go to now is preselected.
+    // Without a stored printer of the list, the application's current printer is preselected.
     if (cmbWinPrinter_->currentIndex() < 0) {
-        SelecionarItem(*cmbWinPrinter_, ImpressoraAtual(), -1);
+        SelecionarItem(*cmbWinPrinter_, ImpressoraAplicativo::Atual(), -1);
     }
     edtPausa_->setText(QString::number(LerInteiro(Chaves::PausaMatricial)));
     edtTamanhoQRCode_->setText(LerTexto(Chaves::TamanhoQRCode));

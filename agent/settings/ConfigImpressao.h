@@ -3,6 +3,7 @@
 #include "settings/CamposConfiguracao.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <vector>
 
 class QCheckBox;
@@ -27,8 +28,8 @@ protected:
 
 private:
     QWidget* CriarAbaImpressao();
-    QWidget* CriarGrupoCupom();
-    QWidget* CriarGrupoEtiqueta();
+    QWidget* CriarGrupoCupom(const QStringList& impressoras);
+    QWidget* CriarGrupoEtiqueta(const QStringList& impressoras);
     QWidget* CriarAbaDigitalizacao();
     QWidget* CriarGrupoPerfil(const QString& titulo, const QString& perfil);
     QWidget* CriarGrupoFolha();

@@ -1,5 +1,6 @@
 #include "AmbienteGui.h"
 #include "FakeOperador.h"
+#include "printing/ImpressorasFalsas.h"
 #include "settings/ConfigImpressao.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,37 @@ TEST_F(DialogoConfiguracao, LoadsStoredValuesWithTheListFallbacks) {
     EXPECT_EQ(Valor("Digitaliza\xE7\xE3o", "Girar Foto"), "");
     // Not thermal: the default-printer switches are saved off whatever they show.
     EXPECT_EQ(Valor("Impress\xE3o", "Default print"), "0");
+}
+
+TEST_F(DialogoConfiguracao, PrinterListsHoldTheQueuesAndPreselectTheCurrentPrinter) {
+    TImpressorasFalsas impressoras;
+    impressoras.impressoras = {"HP_LaserJet", "Zebra_GK420d", "Cupom_Epson"};
+    impressoras.padrao = "Zebra_GK420d";
+    DefinirImpressoras(&impressoras);
+    EscreverIni("[Impress\xE3o]\r\nImp.Windows cupom=Cupom_Epson\r\n");
+    {
+        TfrmConfigImpressao janela;
+        for (const char* nome : {"cmbWinPrinter", "cmbWinPrinterCupom"}) {
+            const auto& lista = Controle<QComboBox>(janela, nome);
+            ASSERT_EQ(lista.count(), 3) << nome;
+            EXPECT_EQ(lista.itemText(0), "HP_LaserJet");
+            EXPECT_EQ(lista.itemText(2), "Cupom_Epson");
+        }
+        EXPECT_EQ(Controle<QComboBox>(janela, "cmbWinPrinter").currentText(), "Zebra_GK420d");
+        EXPECT_EQ(Controle<QComboBox>(janela, "cmbWinPrinterCupom").currentText(), "Cupom_Epson");
+        Salvar(janela);
+    }
+    EXPECT_EQ(Valor("Impress\xE3o", "Impressora windows"), "Zebra_GK420d");
+    EXPECT_EQ(Valor("Impress\xE3o", "Imp.Windows cupom"), "Cupom_Epson");
+
+    // A stored printer that is gone loads as no selection in the coupon list.
+    EscreverIni("[Impress\xE3o]\r\nImp.Windows cupom=Sumiu\r\nImpressora windows=HP_LaserJet\r\n");
+    {
+        TfrmConfigImpressao janela;
+        EXPECT_EQ(Controle<QComboBox>(janela, "cmbWinPrinterCupom").currentIndex(), -1);
+        EXPECT_EQ(Controle<QComboBox>(janela, "cmbWinPrinter").currentText(), "HP_LaserJet");
+    }
+    DefinirImpressoras(nullptr);
 }
 
 TEST_F(DialogoConfiguracao, LabelModelChoosesThePageAndTheCommandEdits) {
