@@ -25,7 +25,7 @@ namespace {
 const QString naoDefinido = QStringLiteral("<Não definido>");
 const QString titulo = QStringLiteral("Brenvo - Central de soluções");
 
-QString Impressao(const TChaveTexto& chave) {
+QString ValorOuNaoDefinido(const TChaveTexto& chave) {
     return LerTexto(QString::fromUtf8(chave.secao), QString::fromUtf8(chave.chave), naoDefinido);
 }
 
@@ -180,18 +180,18 @@ void TfrmPrincipal::CriarBandeja() {
 }
 
 void TfrmPrincipal::AtualizarRotulos() {
-    const QString modelo = Impressao(Chaves::ModeloEtiqueta);
+    const QString modelo = ValorOuNaoDefinido(Chaves::ModeloEtiqueta);
     lblModeloEtq_->setText(modelo);
     const QString tipo = TipoImpressora(modelo);
     if (tipo == u"GRAFICA" || tipo == u"GRAFICA2") {
         lblCEtq_->setText(QStringLiteral("Driver Win.:"));
-        lblEtq_->setText(Impressao(Chaves::ImpressoraWindows));
+        lblEtq_->setText(ValorOuNaoDefinido(Chaves::ImpressoraWindows));
     } else {
         lblCEtq_->setText(QStringLiteral("Porta:"));
-        lblEtq_->setText(Impressao(Chaves::PortaEtiqueta));
+        lblEtq_->setText(ValorOuNaoDefinido(Chaves::PortaEtiqueta));
     }
-    lblModeloCupom_->setText(Impressao(Chaves::ModeloCupom));
-    lblCupom_->setText(Impressao(Chaves::PortaCupom));
+    lblModeloCupom_->setText(ValorOuNaoDefinido(Chaves::ModeloCupom));
+    lblCupom_->setText(ValorOuNaoDefinido(Chaves::PortaCupom));
     lblServerBio_->setText(LerTexto(Chaves::ServidorBiometria));
 }
 

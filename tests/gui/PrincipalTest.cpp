@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -79,6 +80,15 @@ TEST_F(JanelaPrincipal, FirstStartOpensTheSettingsDialogThenRefreshesAndHides) {
     // Offscreen there is no tray: hiding minimises.
     EXPECT_TRUE(QTest::qWaitFor([&] { return janela.isMinimized(); }, 2000));
     EXPECT_EQ(janela.aberturas, 1);
+}
+
+TEST_F(JanelaPrincipal, HeadlessTheFirstRunDialogEndsAtOnceAsCancelled) {
+    FakeOperador operador;
+    TfrmPrincipal janela(std::make_unique<TAgente>());
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return janela.isMinimized(); }, 5000));
+    EXPECT_FALSE(QFile::exists(ArquivoConfiguracao()));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(JanelaPrincipal, WithASettingsFileStartUpOnlyHides) {
