@@ -192,6 +192,13 @@ private:
             return false;
         }
         if (k < 4) {
+            // A stray byte is the likelier fault; name it before the length.
+            for (int i = 0; i < k; ++i) {
+                if (*pos[i] != '=' &&
+                    (valores.valor[0][static_cast<unsigned char>(*pos[i])] & invalido)) {
+                    FalharCaractere(inicio, pos[i]);
+                }
+            }
             Falhar(QStringLiteral("Tamanho inválido do texto base64: %1 caractere(s) a mais no "
                                   "fim, o texto deve ter grupos de quatro.")
                        .arg(k));

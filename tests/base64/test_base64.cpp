@@ -146,6 +146,7 @@ TEST(Base64, TextoInvalidoDizOQueEOnde) {
         {"Zm9",
          "Tamanho inválido do texto base64: 3 caractere(s) a mais no fim, o texto deve "
          "ter grupos de quatro."},
+        {"Zm9v!", "Caractere inválido na posição 5 do texto base64 (byte 0x21)."},
         {"Zm9vY",
          "Tamanho inválido do texto base64: 1 caractere(s) a mais no fim, o texto deve "
          "ter grupos de quatro."},
