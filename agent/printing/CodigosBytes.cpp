@@ -135,7 +135,10 @@ bool Digito(char c) {
 // settles it at once: the check stops at the next "#" at the latest, so the scan stays linear.
 int ValorDoResto(QByteArrayView resto) {
     for (char c : resto) {
-        const bool numerico = Digito(c) || static_cast<unsigned char>(c) <= ' ' ||
+        // Bytes above 127 may be blanks of UTF-8 or Windows-1252, which the conversion trims. A
+        // byte 0 (from "#000") ends no number: the text after it is kept.
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const bool numerico = Digito(c) || (byte >= 1 && byte <= ' ') || byte >= 0x80 ||
                               QByteArrayView("\"'.,+-eE").contains(c);
         if (!numerico) {
             return 0;

@@ -48,6 +48,9 @@ TEST(ExpandirCodigos, CadaRegraDoCodigo) {
         {"#'65'", "A"},
         {"#.65", "A"},
         {"# -5", "# -5"},
+        {"Total # 7\xA0", "Total \x07"},
+        {"Total # 7#000Val", QByteArray("Total # 7\0Val", 13)},
+        {"Total # 7\xC2\xA0", "Total \x07"},
         {"#x", "#x"},
         {"##000", BytesDe({'#', 0})},
         {"a|HashTag|b", "a#b"},
@@ -81,7 +84,7 @@ TEST(ExpandirCodigos, CodigoEmCadaPosicaoDoTexto) {
 
 // The single pass gives what the rules applied literally give, on texts dense in codes.
 TEST(ExpandirCodigos, IgualAsRegrasAplicadasLiteralmente) {
-    const QByteArray alfabeto = "#####0000123569 .,'\"-ab|hHASTGg\r\n";
+    const QByteArray alfabeto = "#####0000123569 .,'\"-ab|hHASTGg\r\n\xA0\xC2";
     std::mt19937 sorteio(20261213);
     std::uniform_int_distribution<qsizetype> letra(0, alfabeto.size() - 1);
     std::uniform_int_distribution<int> tamanho(0, 24);

@@ -33,7 +33,10 @@ inline QByteArray ExpandirCodigosLiteral(QByteArray texto) {
             }
             continue;
         }
-        valor = VariantParaInteiro(QVariant(TextoDeBytes(texto.mid(p + 1))), false, 0);
+        // A rest holding a byte 0 is no number, though the integer conversion would stop there.
+        const QByteArray resto = texto.mid(p + 1);
+        valor =
+            resto.contains('\0') ? 0 : VariantParaInteiro(QVariant(TextoDeBytes(resto)), false, 0);
         if (valor >= 1) {
             texto = texto.left(p) + static_cast<char>(valor % 256);
         } else {
