@@ -4,12 +4,17 @@
 #include "Logs.h"
 #include "Operador.h"
 
-TAgente::TAgente() = default;
+TAgente::TAgente() {
+    DefinirPesquisaSatisfacao(&pesquisa_);
+}
 
 TAgente::~TAgente() {
     if (webSocket_) {
         webSocket_->Parar();
     }
+    // Freeing an active terminal device closes the terminal link.
+    pesquisa_.LiberarDispositivoPesquisa();
+    DefinirPesquisaSatisfacao(nullptr);
 }
 
 bool TAgente::Iniciar() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "survey/PesquisaSatisfacao.h"
 #include "websocket/SrnWebSocket.h"
 
 #include <QString>
@@ -24,4 +25,6 @@ private:
     bool logAtivo_ = false;
     QString portaAbreviada_;
     std::unique_ptr<TSrnWebSocket> webSocket_;
+    // The survey device lives from its first use to the end of the program.
+    TPesquisaSatisfacao pesquisa_;
 };

@@ -5,6 +5,7 @@
 #include "commands/ComandosArquivos.h"
 #include "commands/ComandosGerais.h"
 #include "commands/ComandosImpressao.h"
+#include "commands/ComandosPesquisa.h"
 #include "commands/ComandosWord.h"
 
 namespace {
@@ -45,9 +46,9 @@ const TEntrada tabela[] = {
     {"GETVERSION", &ComandoGetVersion},
     {"ISWORDREADY", &ComandoIsWordReady},
     {"STARTWORD", &ComandoStartWord},
-    {"STARTPESQUISA", nullptr},
-    {"GETRESPOSTAPESQUISA", nullptr},
-    {"LIMPAPESQUISA", nullptr},
+    {"STARTPESQUISA", &ComandoStartPesquisa},
+    {"GETRESPOSTAPESQUISA", &ComandoGetRespostaPesquisa},
+    {"LIMPAPESQUISA", &ComandoLimpaPesquisa},
 };
 
 }  // namespace

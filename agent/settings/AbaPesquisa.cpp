@@ -6,6 +6,7 @@
 #include "settings/ControlesConfiguracao.h"
 #include "settings/EditPasta.h"
 #include "settings/MarcarReenvio.h"
+#include "survey/TestarPesquisa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,6 @@ QWidget* TfrmConfigImpressao::CriarAbaPesquisa() {
     QCheckBox* chkPesquisaRede = Caixa(QStringLiteral("chkPesquisaRede"), QStringLiteral("Tcp/Ip"));
     auto* btnTestar = new QPushButton(QStringLiteral("Testar"));
     btnTestar->setObjectName(QStringLiteral("btnTestar"));
-    btnTestar->setEnabled(false);
     auto* trivox = new QGridLayout(pnlTrivox_);
     trivox->setContentsMargins(0, 0, 0, 0);
     Linha(*trivox, 0, QStringLiteral("IP dispositivo"), edtIpPesquisa);
@@ -69,6 +69,18 @@ QWidget* TfrmConfigImpressao::CriarAbaPesquisa() {
     campos_.push_back(Vincular(edtPastaPesquisa, Chaves::PastaPesquisa));
     campos_.push_back(Vincular(edtPastaResposta, Chaves::PastaResposta));
     connect(button1, &QPushButton::clicked, this, &TfrmConfigImpressao::Button1Click);
+    // The three keys the test uses are saved at once, whether or not "Salvar" follows.
+    connect(btnTestar, &QPushButton::clicked, this, [this, edtIpPesquisa, chkPesquisaRede] {
+        try {
+            GravarTexto(Chaves::DispositivoPesquisa, cmbPesquisa_->currentText());
+            GravarTexto(Chaves::IpPesquisa, edtIpPesquisa->text());
+            GravarBooleano(Chaves::ModoTcpip, chkPesquisaRede->isChecked());
+        } catch (const std::exception& e) {
+            Operador().Mostrar(QString::fromUtf8(e.what()));
+            return;
+        }
+        TestarDispositivoPesquisa(cmbPesquisa_->currentText());
+    });
     return aba;
 }
 

@@ -175,7 +175,7 @@ TEST_F(DialogoConfiguracao, LoadsStoredValuesWithTheListFallbacks) {
     EXPECT_FALSE(Controle<QLineEdit>(janela, "edtPortaCupom").isEnabled());
     EXPECT_FALSE(Controle<QWidget>(janela, "pnlTrivox").isHidden());
     EXPECT_TRUE(Controle<QWidget>(janela, "pnlSeat").isHidden());
-    EXPECT_FALSE(Controle<QWidget>(janela, "btnTestar").isEnabled());
+    EXPECT_TRUE(Controle<QWidget>(janela, "btnTestar").isEnabled());
 
     // A stored name outside its list saves as the empty text, an unknown speed as "Não definir".
     Salvar(janela);
