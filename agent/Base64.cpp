@@ -1,5 +1,6 @@
 #include "Base64.h"
 
+#include <sys/mman.h>
 #include <QString>
 #include <QtEndian>
 #include <algorithm>
@@ -93,6 +94,18 @@ void Codificar(const unsigned char* p, qsizetype n, char* o) {
         default:
             break;
     }
+}
+
+// Large outputs are fresh memory, and faulting it in page by page costs more than the encoding
+// itself; huge pages cut the faults by a factor of 512 where the kernel allows them.
+void PedirPaginasGrandes(char* inicio, qsizetype tamanho) {
+    constexpr std::uintptr_t pagina = 2 * 1024 * 1024;
+    if (tamanho < 4 * static_cast<qsizetype>(pagina)) {
+        return;
+    }
+    const auto primeiro = (reinterpret_cast<std::uintptr_t>(inicio) + pagina - 1) & ~(pagina - 1);
+    const auto ultimo = (reinterpret_cast<std::uintptr_t>(inicio) + tamanho) & ~(pagina - 1);
+    ::madvise(reinterpret_cast<void*>(primeiro), ultimo - primeiro, MADV_HUGEPAGE);
 }
 
 [[noreturn]] void Falhar(const QString& texto) {
@@ -264,6 +277,7 @@ QByteArray CodificarBase64(QByteArrayView dados) {
 void AcrescentarBase64(QByteArray& destino, QByteArrayView dados) {
     const qsizetype antes = destino.size();
     destino.resize(antes + TamanhoCodificado(dados.size()));
+    PedirPaginasGrandes(destino.data() + antes, destino.size() - antes);
     Codificar(reinterpret_cast<const unsigned char*>(dados.data()), dados.size(),
               destino.data() + antes);
 }
@@ -272,6 +286,7 @@ QByteArray DecodificarBase64(QByteArrayView texto) {
     // Blanks only shrink the result, so this size is enough.
     const qsizetype capacidade = texto.size() / 4 * 3;
     QByteArray dados(capacidade, Qt::Uninitialized);
+    PedirPaginasGrandes(dados.data(), capacidade);
     auto* const saida = reinterpret_cast<unsigned char*>(dados.data());
     const unsigned char* const fim = TDecodificador(texto, saida, capacidade, nullptr).Executar();
     dados.truncate(fim - saida);
