@@ -52,6 +52,10 @@ void TWebSocketSocket::ProcessarHandshake() {
         case TExameHandshake::TEstado::Completo:
             break;
     }
+    if (exame.Variante == TExameHandshake::TVariante::Nenhuma) {
+        handshake_.clear();  // a request without keys gets nothing, so nobody is asked about it
+        return;
+    }
     if (!exame.TemOrigem) {
         // A program rather than a browser: only from this computer.
         if (client_->peerAddress().isLoopback()) {

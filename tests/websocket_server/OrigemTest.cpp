@@ -2,9 +2,11 @@
 #include "ServidorFixture.h"
 
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,4 +145,15 @@ TEST_F(OrigemTest, BloquearStoresTheOriginAndRefusesIt) {
 
 TEST_F(OrigemTest, ProgramsWithoutOriginAreServedFromThisComputer) {
     EXPECT_TRUE(Aceito(Resposta("")));
+}
+
+TEST_F(OrigemTest, ARequestWithoutKeysGetsNothingAndAsksNobody) {
+    const bool aberto = EnquantoProcessa([&] {
+        TClienteWebSocket cliente(porta_);
+        cliente.EnviarBytes("GET / HTTP/1.1\r\nHost: x\r\nOrigin: http://novo.example\r\n\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return cliente.Abrir("http://127.0.0.1:8000");
+    });
+    EXPECT_TRUE(aberto);
+    EXPECT_TRUE(operador_.perguntas.isEmpty());
 }
