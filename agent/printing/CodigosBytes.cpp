@@ -200,23 +200,22 @@ QByteArray TrocarCodigos(QByteArrayView texto) {
 }
 
 // Every "|hashtag|", in any letter case, becomes "#".
-QByteArray TrocarMarcadores(const QByteArray& texto) {
-    if (AcharSemCaixa(texto, marcador) < 0) {
-        return texto;
-    }
+QByteArray TrocarMarcadores(QByteArrayView texto) {
     QByteArray resultado;
     resultado.reserve(texto.size());
     qsizetype i = 0;
-    while (i < texto.size()) {
-        if (texto[i] == '|' && i + tamanhoMarcador <= texto.size() &&
-            IguaisSemCaixa(QByteArrayView(texto).sliced(i, tamanhoMarcador), marcador)) {
+    for (qsizetype barra = texto.indexOf('|'); barra >= 0; barra = texto.indexOf('|', barra)) {
+        if (barra + tamanhoMarcador <= texto.size() &&
+            IguaisSemCaixa(texto.sliced(barra, tamanhoMarcador), marcador)) {
+            resultado.append(texto.sliced(i, barra - i));
             resultado.append('#');
-            i += tamanhoMarcador;
+            barra += tamanhoMarcador;
+            i = barra;
         } else {
-            resultado.append(texto[i]);
-            ++i;
+            ++barra;
         }
     }
+    resultado.append(texto.sliced(i));
     return resultado;
 }
 
