@@ -57,10 +57,11 @@ public:
     explicit TArquivoTemporario(const QString& destino) {
         const QFileInfo info(destino);
         for (;;) {
-            caminho = QFile::encodeName(
-                info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' +
-                QString::number(QRandomGenerator::global()->generate(), 36) +
-                QStringLiteral(".tmp"));
+            // Short, so a destination name near the length limit still has a temporary one.
+            caminho =
+                QFile::encodeName(info.absolutePath() + QStringLiteral("/.extraindo-") +
+                                  QString::number(QRandomGenerator::global()->generate(), 36) +
+                                  QStringLiteral(".tmp"));
             descritor = ::open(caminho.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (descritor >= 0 || errno != EEXIST) {
                 break;

@@ -75,8 +75,9 @@ TEST_F(ArquivoZip, RecriaPastasESubstituiArquivosExistentes) {
                                {"pasta com espaço/sub/ção.txt", grande},
                                {"windows\\interno.txt", "barra invertida"},
                                {"vazia/", ""},
-                               {"zero.bin", ""}}));
-    ASSERT_EQ(zip.Entradas().size(), 5);
+                               {"zero.bin", ""},
+                               {QByteArray(250, 'n'), "nome no limite"}}));
+    ASSERT_EQ(zip.Entradas().size(), 6);
     for (qsizetype i = 0; i < zip.Entradas().size(); ++i) {
         zip.Extrair(i, pasta);
     }
@@ -85,8 +86,9 @@ TEST_F(ArquivoZip, RecriaPastasESubstituiArquivosExistentes) {
     EXPECT_EQ(LerArquivo(pasta + QStringLiteral("/windows/interno.txt")), "barra invertida");
     EXPECT_EQ(LerArquivo(pasta + QStringLiteral("/zero.bin")), "");
     EXPECT_TRUE(QFileInfo(pasta + QStringLiteral("/vazia")).isDir());
-    EXPECT_EQ(Conteudo(pasta),
-              (QStringList{"a.txt", "pasta com espaço", "vazia", "windows", "zero.bin"}));
+    EXPECT_EQ(LerArquivo(pasta + u'/' + QString(250, u'n')), "nome no limite");
+    EXPECT_EQ(Conteudo(pasta), (QStringList{"a.txt", QString(250, u'n'), "pasta com espaço",
+                                            "vazia", "windows", "zero.bin"}));
 }
 
 TEST_F(ArquivoZip, DadosCorrompidosNaoDeixamArquivoParcial) {
