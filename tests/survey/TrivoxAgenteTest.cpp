@@ -14,10 +14,13 @@ protected:
         Shorten("REPLY_TIMEOUT_MS", 1500);
     }
 
-    void SetUp() override {
+    void SetUp() override { Abrir("1\r\nCHAVE_IP_PESQUISA= 127.0.0.11 "); }
+
+    void Abrir(const QByteArray& modoTcpip) {
         agente_.emplace(
             "Log=1\r\n[PESQUISA]\r\nDISPOSITIVO_PESQUISA=Velquist - Trivox\r\n"
-            "CHAVE_MODO_TCPIP=1\r\nCHAVE_IP_PESQUISA= 127.0.0.11 \r\n");
+            "CHAVE_MODO_TCPIP=" +
+            modoTcpip + "\r\n");
         ASSERT_TRUE(agente_->Iniciar());
         ASSERT_TRUE(cliente_.emplace(agente_->Porta()).Abrir());
     }
@@ -36,11 +39,11 @@ protected:
     }
 
     // A file the terminal keeps, named by its answers-file request.
-    void Respostas(const QByteArray& conteudo) {
+    void Respostas(const QByteArray& conteudo, const std::string& id = "t") {
         const auto local = Folder() / "respostas";
         WriteFile(local, Bytes(conteudo.begin(), conteudo.end()));
-        sim_.Command("files t resp0001.cvs " + local.string());
-        sim_.Command("researches t resp0001.cvs");
+        sim_.Command("files " + id + " resp0001.cvs " + local.string());
+        sim_.Command("researches " + id + " resp0001.cvs");
     }
 
     std::optional<TProcessoAgente> agente_;
@@ -107,6 +110,41 @@ TEST_F(TerminalNoAgente, ATerminalThatKeepsFailingIsAskedThreeTimes) {
     EXPECT_EQ(cliente_->Receber(15000).value_or("<no reply>"),
               "Erro ao obter o arquivo de respostas. 28-Other Error");
     EXPECT_EQ(agente_->LogDeMensagens().count("Enviando solicita\xC3\xA7\xC3\xA3o de arquivos"), 3);
+}
+
+// The terminal on its USB serial port: velquist-sim serves a pseudo-terminal where the sysfs tree
+// says the terminal's port is.
+class TerminalSerialNoAgente : public TerminalNoAgente {
+protected:
+    void SetUp() override {
+        Seam("SYSFS", (Folder() / "sys").string());
+        Seam("DEVDIR", Folder().string());
+        Shorten("SERIAL_REOPEN_MS", 20);
+        AddUsbTty(Folder() / "sys", "1-2", "1753", "8002", "ttyACM0");
+        sim_.Command("pty u1 " + (Folder() / "ttyACM0").string());
+        Abrir("0");
+    }
+};
+
+TEST_F(TerminalSerialNoAgente, SurveyRunsOverTheSerialLink) {
+    // The link opens the port in the background: a start right after may find it not open yet.
+    std::string resposta;
+    for (int tentativa = 0; tentativa < 20 && resposta != "OK|1"; ++tentativa) {
+        resposta = Pedir("STARTPESQUISA|5");
+        EXPECT_TRUE(resposta == "OK|1" ||
+                    resposta == "Erro ao enviar a informacao do atendimento. 104-Not connecting")
+            << resposta;
+    }
+    ASSERT_EQ(resposta, "OK|1");
+    EXPECT_EQ(sim_.WaitForPacket("u1", 73), PacoteInfo("5"));
+    EXPECT_EQ(sim_.WaitForPacket("u1", 51), PacketHex(51, Bytes{0}));
+
+    const QByteArray conteudo = "Nome;Data;Hora\r\nPESQ;12/05/2024;10:00:00\r\n";
+    Respostas(conteudo, "u1");
+    EXPECT_EQ(Pedir("GETRESPOSTAPESQUISA"), "OK|" + conteudo.toStdString());
+    EXPECT_EQ(agente_->LerArquivo("resposta.cvs"), conteudo);
+    EXPECT_EQ(Pedir("LIMPAPESQUISA"), "OK");
+    EXPECT_FALSE(sim_.WaitFor("erased u1 resp0001.cvs").empty());
 }
 
 }  // namespace

@@ -24,6 +24,23 @@ void WriteFile(const std::filesystem::path& path, const Bytes& content) {
                static_cast<std::streamsize>(content.size()));
 }
 
+void AddUsbTty(const std::filesystem::path& sys, const std::string& usbPort, const char* vendor,
+               const char* product, const std::string& tty) {
+    namespace fs = std::filesystem;
+    const fs::path usb = sys / "devices/pci0000:00/0000:00:14.0/usb1" / usbPort;
+    const bool acm = tty.starts_with("ttyACM");
+    const fs::path interface = usb / (usbPort + ":1.0");
+    const fs::path parent = acm ? interface : interface / tty;
+    fs::create_directories(parent / "tty" / tty);
+    std::ofstream(usb / "idVendor") << vendor << "\n";
+    std::ofstream(usb / "idProduct") << product << "\n";
+    fs::create_symlink(acm ? "../../../" + usbPort + ":1.0" : "../../../" + tty,
+                       parent / "tty" / tty / "device");
+    fs::create_directories(sys / "class/tty");
+    fs::create_symlink(fs::relative(parent / "tty" / tty, sys / "class/tty"),
+                       sys / "class/tty" / tty);
+}
+
 Bytes Content(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     Bytes content(size);

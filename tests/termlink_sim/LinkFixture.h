@@ -17,6 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes Text(const std::string& text, std::size_t field = 0);
 Bytes ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const Bytes& content);
+// A USB device with one tty interface in the sysfs tree at sys, as the kernel lays them out.
+void AddUsbTty(const std::filesystem::path& sys, const std::string& usbPort, const char* vendor,
+               const char* product, const std::string& tty);
 // Distinct, reproducible file contents.
 Bytes Content(std::size_t size, unsigned seed);
 
