@@ -69,3 +69,27 @@ TEST(AgenteProcesso, SecondCopyOnTheSamePortSaysSoAndEndsWithZero) {
     EXPECT_TRUE(agente.LerArquivo(QStringLiteral("e_srn.log"))
                     .contains("O Quorvelis j\xC3\xA1 foi iniciado"));
 }
+
+TEST(AgenteProcesso, ServesClientsInTurnAndLogsARequestWhoseClientLeft) {
+    TProcessoAgente agente;
+    ASSERT_TRUE(agente.Iniciar());
+    TClienteWebSocket a(agente.Porta());
+    TClienteWebSocket b(agente.Porta());
+    TClienteWebSocket apressado(agente.Porta());
+    ASSERT_TRUE(a.Abrir());
+    ASSERT_TRUE(b.Abrir());
+    ASSERT_TRUE(apressado.Abrir());
+    a.EnviarTexto("a\xC3\xA7\xC3\xA3o|1");
+    b.EnviarTexto("VERSAO");
+    apressado.EnviarTexto("SAIU");
+    apressado.Fechar();
+    EXPECT_EQ(a.Receber(), "Comando AcaO nao reconhecido.");
+    EXPECT_EQ(b.Receber(), "Comando VERSAO nao reconhecido.");
+    b.EnviarTexto("bye");
+    EXPECT_TRUE(b.FechadoPeloOutroLado());
+    a.EnviarTexto("GETVERSION");
+    ASSERT_TRUE(a.Receber().has_value());  // the departed client's request ran before this one
+    EXPECT_TRUE(agente.LerArquivo(QStringLiteral("e_srn.log"))
+                    .contains("Erro conex\xC3\xA3o nula. Comando:\"SAIU\". Retorno: Comando SAIU "
+                              "nao reconhecido."));
+}
