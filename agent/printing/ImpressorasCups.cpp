@@ -6,6 +6,7 @@
 
 #include <cups/cups.h>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -22,7 +23,8 @@ public:
         const ipp_status_t status = cupsLastError();
         if (quantidade == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE &&
             status != IPP_STATUS_ERROR_NOT_FOUND) {
-            throw std::runtime_error(cupsLastErrorString());
+            throw std::runtime_error(std::string("Serviço de impressão indisponível: ") +
+                                     cupsLastErrorString());
         }
     }
 
@@ -115,7 +117,8 @@ public:
         }
         cupsSetDefaultDest(nomeUtf8.constData(), nullptr, destinos.quantidade, destinos.destinos);
         if (cupsSetDests2(CUPS_HTTP_DEFAULT, destinos.quantidade, destinos.destinos) != 0) {
-            throw std::runtime_error(cupsLastErrorString());
+            throw std::runtime_error(std::string("Serviço de impressão indisponível: ") +
+                                     cupsLastErrorString());
         }
     }
 

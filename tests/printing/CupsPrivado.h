@@ -52,7 +52,7 @@ public:
         servidor.setProcessChannelMode(QProcess::ForwardedChannels);
         // The server ends with the test even when the test dies.
         servidor.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        servidor.start(QStringLiteral("cupsd"),
+        servidor.start(Programa("cupsd"),
                        {QStringLiteral("-f"), QStringLiteral("-c"), Caminho("cupsd.conf"),
                         QStringLiteral("-s"), Caminho("cups-files.conf")});
         for (int i = 0; i < 200 && !Atende(); ++i) {
@@ -80,7 +80,7 @@ public:
     // A PDF printer whose jobs land in Saida(nome).
     bool AdicionarImpressora(const QString& nome) {
         return QProcess::execute(
-                   QStringLiteral("lpadmin"),
+                   Programa("lpadmin"),
                    {QStringLiteral("-p"), nome, QStringLiteral("-E"), QStringLiteral("-v"),
                     QStringLiteral("file://") + Saida(nome), QStringLiteral("-P"),
                     QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd")}) == 0;
@@ -126,6 +126,15 @@ public:
     }
 
 private:
+    // The administration programs live in /usr/sbin, which a user's PATH may lack.
+    static QString Programa(const char* nome) {
+        const QString programa = QString::fromLatin1(nome);
+        const QString noPath = QStandardPaths::findExecutable(programa);
+        return noPath.isEmpty()
+                   ? QStandardPaths::findExecutable(programa, {QStringLiteral("/usr/sbin")})
+                   : noPath;
+    }
+
     QString Caminho(const char* nome) const {
         return base.path() + u'/' + QString::fromLatin1(nome);
     }

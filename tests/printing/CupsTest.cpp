@@ -4,7 +4,9 @@
 #include "printing/Impressoras.h"
 
 #include <gtest/gtest.h>
+
 #include <QGuiApplication>
+#include <thread>
 
 namespace {
 
@@ -63,6 +65,16 @@ TEST_F(Cups, CupomMaiorQueUmaPaginaContinuaNaSeguinte) {
         EXPECT_TRUE(tudo.contains(u"Linha %1"_s.arg(linha, 3, 10, QChar(u'0')))) << linha;
     }
     EXPECT_TRUE(paginas[1].contains(u"Linha"_s));
+}
+
+// libcups keeps its server per thread, so a new thread reads the changed CUPS_SERVER.
+TEST_F(Cups, ServicoDeImpressaoFora) {
+    const QByteArray servidor = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", pasta.Caminho(u"nenhum.sock"_s).toLocal8Bit());
+    QByteArray resposta;
+    std::thread([&resposta] { resposta = ExecutarComando("GETPRINTERS"); }).join();
+    qputenv("CUPS_SERVER", servidor);
+    EXPECT_TRUE(resposta.startsWith("Serviço de impressão indisponível: ")) << resposta.data();
 }
 
 // "Default print" makes the label printer the user's default; with "Setar impressora padrao no
