@@ -3,7 +3,9 @@
 #include "Pseudoterminal.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -235,8 +237,15 @@ TEST_F(Portas, VelocidadeQueNaoENumeroDeixaAPortaComoEsta) {
     }
 }
 
-// A printer that never takes the bytes: the write gives up after the time limit.
+// A printer that never takes the bytes: the write gives up after the time limit, and the
+// agent's events go on meanwhile.
 TEST_F(Portas, PortaQueNaoEscoaFalhaNoTempoLimite) {
+    int argc = 1;
+    char nome[] = "printing_portas_test";
+    char* argv[] = {nome, nullptr};
+    QCoreApplication aplicativo(argc, argv);
+    bool eventoAtendido = false;
+    QTimer::singleShot(20, [&eventoAtendido] { eventoAtendido = true; });
     qputenv("QUORVEL_TEST_PORT_TIMEOUT_MS", "200");
     TPseudoterminal serial;
     GravarTexto(Chaves::PortaEtiqueta, serial.Nome());
@@ -249,6 +258,7 @@ TEST_F(Portas, PortaQueNaoEscoaFalhaNoTempoLimite) {
     EXPECT_EQ(ExecutarComando("PRINTCUPOM|3|" + trabalho),
               "Não foi possível acessar a impressora de cupom. " + erro);
     qunsetenv("QUORVEL_TEST_PORT_TIMEOUT_MS");
+    EXPECT_TRUE(eventoAtendido);
 }
 
 }  // namespace
