@@ -29,12 +29,12 @@ bool IguaisSemCaixa(QByteArrayView a, QByteArrayView b) {
     return true;
 }
 
-qsizetype AcharSemCaixa(QByteArrayView texto, QByteArrayView procurado, qsizetype de = 0) {
+qsizetype AcharSemCaixa(QByteArrayView texto, QByteArrayView procurado) {
     if (procurado.isEmpty()) {
         return -1;
     }
     const char primeira = Minuscula(procurado[0]);
-    for (qsizetype i = de; i + procurado.size() <= texto.size(); ++i) {
+    for (qsizetype i = 0; i + procurado.size() <= texto.size(); ++i) {
         if (Minuscula(texto[i]) == primeira &&
             IguaisSemCaixa(texto.sliced(i, procurado.size()), procurado)) {
             return i;
