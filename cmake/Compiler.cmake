@@ -17,7 +17,8 @@ if(QUORVEL_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Coverage for libFuzzer; goes with QUORVEL_SANITIZE, so one clang build serves the sanitized unit
+# tests and the fuzz targets.
 if(QUORVEL_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

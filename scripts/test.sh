@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --tests
 jobs=$(nproc)
-export CCACHE_BASEDIR="$PWD"
+# ccache keeps objects between runs on one machine; paths relative to the checkout let a fresh
+# clone elsewhere reuse them.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fuzz_seconds=${QUORVEL_FUZZ_SECONDS:-15}
 
 echo "== build and test (release, -Werror)"
@@ -14,10 +16,10 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release -j"$jobs" --output-on-failure --timeout 600
 
-echo "== unit tests under address and undefined-behaviour sanitizers"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_WERROR=ON \
-  -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF >/dev/null
-cmake --build build/asan -j"$jobs" --target quorvel_unit_tests
+echo "== unit tests under address and undefined-behaviour sanitizers (clang, also the fuzz build)"
+CC=clang CXX=clang++ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF >/dev/null
+cmake --build build/asan -j"$jobs" --target quorvel_unit_tests quorvel_fuzzers
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -L unit -j"$jobs" --output-on-failure --timeout 600
 
@@ -29,10 +31,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L threads -j"$jobs" --
   --timeout 600 --no-tests=ignore
 
 echo "== fuzz targets, ${fuzz_seconds}s each"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j"$jobs" --target quorvel_fuzzers
-for alvo in build/fuzz/fuzzers/*; do
+for alvo in build/asan/fuzzers/*; do
   [ -x "$alvo" ] || continue
   nome=$(basename "$alvo")
   corpus=$(mktemp -d)
