@@ -20,18 +20,9 @@ QByteArray Aspas(const QString& texto) {
     return '"' + texto.toUtf8() + '"';
 }
 
-// Extracts the entries into pasta; false, with the extraction-failure reply, on any error.
-bool Extrair(const TLocalService& servico, const TArquivoZip& zip, const QList<qsizetype>& indices,
-             const QString& pasta, QByteArray& resposta) {
-    try {
-        for (const qsizetype i : indices) {
-            zip.Extrair(i, pasta);
-        }
-        return true;
-    } catch (const std::exception& e) {
-        servico.LogErro(QString::fromUtf8(e.what()));
-        resposta = RespostaFalhaExtracao(servico);
-        return false;
+void Extrair(const TArquivoZip& zip, const QList<qsizetype>& indices, const QString& pasta) {
+    for (const qsizetype i : indices) {
+        zip.Extrair(i, pasta);
     }
 }
 
@@ -104,9 +95,7 @@ void ComandoWriteFiles(TLocalService& servico, const TRequisicao& requisicao,
             if (!pasta.isEmpty()) {
                 QDir().mkpath(pasta);
             }
-            if (!Extrair(servico, zip, Todas(zip), pasta, resposta)) {
-                return;
-            }
+            Extrair(zip, Todas(zip), pasta);
         }
     } catch (const std::exception& e) {
         servico.LogErro(QString::fromUtf8(e.what()));
@@ -197,10 +186,8 @@ void ComandoWriteXmlMas(TLocalService& servico, const TRequisicao& requisicao,
         QList<qsizetype> pares;
         QList<qsizetype> outros;
         SepararPares(zip.Entradas(), pares, outros);
-        if (!Extrair(servico, zip, pares, saidaPdf, resposta) ||
-            !Extrair(servico, zip, outros, saida, resposta)) {
-            return;
-        }
+        Extrair(zip, pares, saidaPdf);
+        Extrair(zip, outros, saida);
     } catch (const std::exception& e) {
         servico.LogErro(QString::fromUtf8(e.what()));
         resposta = RespostaFalhaExtracao(servico);
