@@ -26,6 +26,14 @@ QByteArrayList SepararLinhas(const QByteArray& conteudo) {
     return linhas;
 }
 
+QStringList LinhasDeTexto(const QByteArray& conteudo) {
+    QStringList linhas;
+    for (const QByteArray& linha : SepararLinhas(conteudo)) {
+        linhas.append(TextoDeBytes(linha));
+    }
+    return linhas;
+}
+
 std::optional<QStringList> LerLinhas(const QString& arquivo) {
     QFile origem(arquivo);
     if (!origem.open(QIODevice::ReadOnly)) {
@@ -35,11 +43,7 @@ std::optional<QStringList> LerLinhas(const QString& arquivo) {
     if (origem.error() != QFileDevice::NoError) {
         return std::nullopt;
     }
-    QStringList linhas;
-    for (const QByteArray& linha : SepararLinhas(conteudo)) {
-        linhas.append(TextoDeBytes(linha));
-    }
-    return linhas;
+    return LinhasDeTexto(conteudo);
 }
 
 bool GravarLinhas(const QString& arquivo, const QStringList& linhas) {

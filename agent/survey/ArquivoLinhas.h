@@ -9,7 +9,9 @@
 // Text files as lists of lines: a line ends at CR LF, CR or LF, and a last line without an end
 // still counts.
 QByteArrayList SepararLinhas(const QByteArray& conteudo);
-// The lines of a file, UTF-8 or else Windows-1252; nothing when it cannot be read.
+// The lines as text: each line UTF-8 when it is valid UTF-8, else Windows-1252.
+QStringList LinhasDeTexto(const QByteArray& conteudo);
+// The lines of a file (LinhasDeTexto); nothing when it cannot be read.
 std::optional<QStringList> LerLinhas(const QString& arquivo);
 // Replaces the file with the lines in UTF-8, each ended by CR LF; false when it cannot be
 // written (an earlier file then stays as it was).

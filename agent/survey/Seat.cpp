@@ -4,6 +4,7 @@
 #include "LinkAppUtil.h"
 #include "Relogio.h"
 #include "survey/ArquivoLinhas.h"
+#include "survey/RespostasSeat.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,28 +73,6 @@ void GravarOuFalhar(const QString& arquivo, const QStringList& linhas) {
     }
 }
 
-// One line of the answers file from a report line and its attendance.
-QString LinhaDeResposta(const QString& relatorio, const QString& atendimento) {
-    struct TNota {
-        const char16_t* palavra;
-        char codigo;
-    };
-    static constexpr TNota notas[] = {
-        {u"ruim", '1'}, {u"regular", '3'}, {u"bom", '4'}, {u"otimo", '5'}};
-    const QString palavra = RemoverAcentos(Campo(relatorio, u';', 3)).toLower();
-    char codigo = '0';
-    char status = '1';
-    for (const TNota& nota : notas) {
-        if (palavra == QStringView(nota.palavra)) {
-            codigo = nota.codigo;
-            status = '0';
-        }
-    }
-    return QStringLiteral("PESQ;") + Campo(relatorio, u';', 4) + u';' + Campo(relatorio, u';', 5) +
-           u';' + QChar::fromLatin1(codigo) + QStringLiteral(";0;0;") + QChar::fromLatin1(status) +
-           u';' + atendimento;
-}
-
 }  // namespace
 
 bool TSEAT::Ativar() {
@@ -139,12 +118,8 @@ bool TSEAT::ObterResposta(const QString& arquivoDestino) {
         if (!QFile::exists(atendimentos)) {
             continue;
         }
-        const QStringList relatorio = LerOuFalhar(resultado.caminho + nome);
-        const QStringList atendidos = LerOuFalhar(atendimentos);
-        QStringList processadas;
-        for (qsizetype i = 1; i < relatorio.size() && i <= atendidos.size(); ++i) {
-            processadas.append(LinhaDeResposta(relatorio[i], atendidos[i - 1]));
-        }
+        const QStringList processadas =
+            ParearRespostas(LerOuFalhar(resultado.caminho + nome), LerOuFalhar(atendimentos));
         respostas.append(processadas);
         GravarOuFalhar(
             resultado.caminho + QStringLiteral("processamento-") + data + QStringLiteral(".txt"),
