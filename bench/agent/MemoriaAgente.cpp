@@ -3,27 +3,9 @@
 #include "ClienteWebSocket.h"
 #include "ProcessoAgente.h"
 
-#include <QFile>
 #include <chrono>
 #include <cstdio>
 #include <string>
-
-namespace {
-
-long long KibDoStatus(qint64 pid, const char* campo) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& linha : status.readAll().split('\n')) {
-        if (linha.startsWith(campo)) {
-            return linha.mid(qstrlen(campo)).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
-}  // namespace
 
 int main() {
     constexpr size_t tamanho = 32u << 20;
@@ -39,7 +21,7 @@ int main() {
     }
     cliente.EnviarTexto("GETVERSION");
     cliente.Receber();
-    const long long ociosoKib = KibDoStatus(agente.Pid(), "VmHWM:");
+    const long long ociosoKib = agente.PicoDeMemoriaKib();
 
     const std::string mensagem = "MEDIR|" + std::string(tamanho - 6, 'a');
     const auto inicio = std::chrono::steady_clock::now();
@@ -47,7 +29,7 @@ int main() {
     const auto resposta = cliente.Receber(60000);
     const double segundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    const long long picoKib = KibDoStatus(agente.Pid(), "VmHWM:");
+    const long long picoKib = agente.PicoDeMemoriaKib();
     if (!resposta) {
         std::fprintf(stderr, "no reply\n");
         return 1;

@@ -22,19 +22,6 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 constexpr int rodadas = 3;
 
-long long KibDoStatus(qint64 pid, const char* campo) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& linha : status.readAll().split('\n')) {
-        if (linha.startsWith(campo)) {
-            return linha.mid(qstrlen(campo)).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
 double Mediana(std::vector<double> valores) {
     std::sort(valores.begin(), valores.end());
     return valores[valores.size() / 2];
@@ -114,7 +101,7 @@ int main() {
     }
     cliente.EnviarTexto("GETVERSION");
     cliente.Receber();
-    const long long ociosoKib = KibDoStatus(agente.Pid(), "VmHWM:");
+    const long long ociosoKib = agente.PicoDeMemoriaKib();
 
     std::vector<double> ferramentas, agenteGravar, ferramentasZip, agenteZip;
     qsizetype tamanhoMensagem = 0;
@@ -139,7 +126,7 @@ int main() {
             return 1;
         }
     }
-    const long long picoGravarKib = KibDoStatus(agente.Pid(), "VmHWM:");
+    const long long picoGravarKib = agente.PicoDeMemoriaKib();
 
     qsizetype tamanhoResposta = 0;
     for (int rodada = 0; rodada < rodadas; ++rodada) {
@@ -158,7 +145,7 @@ int main() {
         }
         tamanhoResposta = static_cast<qsizetype>(resposta->size());
     }
-    const long long picoZipKib = KibDoStatus(agente.Pid(), "VmHWM:");
+    const long long picoZipKib = agente.PicoDeMemoriaKib();
     const auto crescimento = [&](long long picoKib) {
         return static_cast<double>(picoKib - ociosoKib) * 1024.0;
     };

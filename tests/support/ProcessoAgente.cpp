@@ -85,3 +85,16 @@ QByteArray TProcessoAgente::LogDeMensagens() const {
     const QStringList nomes = QDir(pasta_.path()).entryList({QStringLiteral("msg*.log")});
     return nomes.size() == 1 ? LerArquivo(nomes.first()) : QByteArray();
 }
+
+long long TProcessoAgente::PicoDeMemoriaKib() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(processo_.processId()));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& linha : status.readAll().split('\n')) {
+        if (linha.startsWith("VmHWM:")) {
+            return linha.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
