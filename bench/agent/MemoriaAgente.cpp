@@ -5,22 +5,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 int main() {
     constexpr size_t tamanho = 32u << 20;
     TProcessoAgente agente;
-    if (!agente.Iniciar()) {
-        std::fprintf(stderr, "the agent did not start\n");
+    const std::unique_ptr<TClienteWebSocket> conectado = agente.IniciarComCliente();
+    if (!conectado) {
         return 1;
     }
-    TClienteWebSocket cliente(agente.Porta());
-    if (!cliente.Abrir()) {
-        std::fprintf(stderr, "no welcome from the agent\n");
-        return 1;
-    }
-    cliente.EnviarTexto("GETVERSION");
-    cliente.Receber();
+    TClienteWebSocket& cliente = *conectado;
     const long long ociosoKib = agente.PicoDeMemoriaKib();
 
     const std::string mensagem = "MEDIR|" + std::string(tamanho - 6, 'a');

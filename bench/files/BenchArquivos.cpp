@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,17 +91,11 @@ int main() {
     const QByteArray codificado = texto.readAll();
 
     TProcessoAgente agente;
-    if (!agente.Iniciar()) {
-        std::fprintf(stderr, "the agent did not start\n");
+    const std::unique_ptr<TClienteWebSocket> conectado = agente.IniciarComCliente();
+    if (!conectado) {
         return 1;
     }
-    TClienteWebSocket cliente(agente.Porta());
-    if (!cliente.Abrir()) {
-        std::fprintf(stderr, "no welcome from the agent\n");
-        return 1;
-    }
-    cliente.EnviarTexto("GETVERSION");
-    cliente.Receber();
+    TClienteWebSocket& cliente = *conectado;
     const long long ociosoKib = agente.PicoDeMemoriaKib();
 
     std::vector<double> ferramentas, agenteGravar, ferramentasZip, agenteZip;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <cstdio>
 
 namespace {
 
@@ -62,6 +63,21 @@ bool TProcessoAgente::Iniciar() {
         QThread::msleep(20);
     }
     return false;
+}
+
+std::unique_ptr<TClienteWebSocket> TProcessoAgente::IniciarComCliente() {
+    if (!Iniciar()) {
+        std::fprintf(stderr, "the agent did not start\n");
+        return nullptr;
+    }
+    auto cliente = std::make_unique<TClienteWebSocket>(porta_);
+    if (!cliente->Abrir()) {
+        std::fprintf(stderr, "no welcome from the agent\n");
+        return nullptr;
+    }
+    cliente->EnviarTexto("GETVERSION");
+    cliente->Receber();
+    return cliente;
 }
 
 int TProcessoAgente::IniciarSegundaCopia(QByteArray& saidaDeErro) {

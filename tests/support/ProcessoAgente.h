@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <memory>
+
+class TClienteWebSocket;
 
 // The real Quorvel, copied into a temporary program folder with its own srn.ini.
 class TProcessoAgente {
@@ -15,6 +18,9 @@ public:
 
     // Starts the agent and waits until it accepts connections.
     bool Iniciar();
+    // Starts the agent and opens a client that has had its welcome and one full round trip, as a
+    // measurement's starting point; nullptr, with the reason on standard error, when that fails.
+    std::unique_ptr<TClienteWebSocket> IniciarComCliente();
     // Starts another copy in the same folder and waits for it to end; returns its exit code.
     int IniciarSegundaCopia(QByteArray& saidaDeErro);
 
