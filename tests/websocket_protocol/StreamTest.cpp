@@ -67,17 +67,20 @@ void Verificar(const TCliente& cliente, const QList<QByteArray>& mensagens,
     EXPECT_EQ(cliente.Sink.Sent, enviado);
     EXPECT_EQ(cliente.Sink.Closes, 1);
 }
+
+// Each stream with the messages it delivers and the bytes it gets back.
+struct TCasoFluxo {
+    QByteArray fluxo;
+    QList<QByteArray> mensagens;
+    QByteArray enviado;
+};
+const TCasoFluxo casos[] = {
+    {FluxoRfc, MensagensRfc, EnviadoRfc},
+    {FluxoHixie, MensagensHixie, RespostaHixie},
+};
 }  // namespace
 
 TEST(WebSocketStream, SameResultAtEveryReadBoundary) {
-    const struct {
-        QByteArray fluxo;
-        QList<QByteArray> mensagens;
-        QByteArray enviado;
-    } casos[] = {
-        {FluxoRfc, MensagensRfc, EnviadoRfc},
-        {FluxoHixie, MensagensHixie, RespostaHixie},
-    };
     for (const auto& caso : casos) {
         for (qsizetype corte = 0; corte <= caso.fluxo.size(); ++corte) {
             SCOPED_TRACE(corte);
@@ -90,14 +93,6 @@ TEST(WebSocketStream, SameResultAtEveryReadBoundary) {
 }
 
 TEST(WebSocketStream, SameResultForEveryReadSize) {
-    const struct {
-        QByteArray fluxo;
-        QList<QByteArray> mensagens;
-        QByteArray enviado;
-    } casos[] = {
-        {FluxoRfc, MensagensRfc, EnviadoRfc},
-        {FluxoHixie, MensagensHixie, RespostaHixie},
-    };
     for (const auto& caso : casos) {
         for (qsizetype tamanho = 1; tamanho <= caso.fluxo.size(); ++tamanho) {
             SCOPED_TRACE(tamanho);
