@@ -3,6 +3,7 @@
 // size.
 #include "ClienteWebSocket.h"
 #include "CupsPrivado.h"
+#include "MemoriaProcesso.h"
 #include "ProcessoAgente.h"
 
 #include <QDir>
@@ -18,19 +19,10 @@ namespace {
 constexpr int registros = 200;
 
 // The agent's resident memory now (VmRSS), in KiB; it runs from its own folder.
-long long MemoriaResidenteKib(const QString& executavel) {
+long long MemoriaDoAgenteKib(const QString& executavel) {
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != executavel) {
-            continue;
-        }
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly)) {
-            return -1;
-        }
-        for (const QByteArray& linha : status.readAll().split('\n')) {
-            if (linha.startsWith("VmRSS:")) {
-                return linha.mid(6).trimmed().split(' ').first().toLongLong();
-            }
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == executavel) {
+            return MemoriaResidenteKib(pid.toLongLong());
         }
     }
     return -1;
@@ -71,7 +63,7 @@ int main() {
         return 1;
     }
     const QString executavel = agente.Pasta() + QStringLiteral("/Quorvel");
-    const long long ociosoKib = MemoriaResidenteKib(executavel);
+    const long long ociosoKib = MemoriaDoAgenteKib(executavel);
 
     const auto inicio = std::chrono::steady_clock::now();
     cliente->EnviarTexto(("PRINTXML|" + trabalho).toStdString());
@@ -79,7 +71,7 @@ int main() {
     const double segundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     QThread::sleep(2);
-    const long long depoisKib = MemoriaResidenteKib(executavel);
+    const long long depoisKib = MemoriaDoAgenteKib(executavel);
     if (resposta != "OK") {
         std::fprintf(stderr, "reply: %s\n", resposta.value_or("none").c_str());
         return 1;

@@ -1,6 +1,7 @@
 // GETWEBCAMIMAGE through the real agent on a virtual X display: xdotool finds "Captura de foto"
 // and clicks "Fotografar" as a clerk would; the test camera feeds the real pipeline.
 #include "ClienteWebSocket.h"
+#include "MemoriaProcesso.h"
 #include "ProcessoAgente.h"
 #include "TelaVirtual.h"
 #include "base/Base64.h"
@@ -46,19 +47,6 @@ std::optional<std::string> Capturar(TClienteWebSocket& cliente, const QString& t
                    QString::fromLatin1(janela.split('\n').first()), QStringLiteral("180"),
                    QStringLiteral("277"), QStringLiteral("click"), QStringLiteral("1")});
     return cliente.Receber(20000);
-}
-
-long long MemoriaResidenteKib(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& linha : status.readAll().split('\n')) {
-        if (linha.startsWith("VmRSS:")) {
-            return linha.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
 }
 
 // Fifty captures clicked on the screen; the agent's memory after the 50th stays within 2 MiB of

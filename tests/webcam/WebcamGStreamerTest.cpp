@@ -2,6 +2,7 @@
 // QUORVEL_TEST_CAMERA puts in the device list, 1280 x 720.
 #include "AmbienteGui.h"
 #include "FakeOperador.h"
+#include "MemoriaProcesso.h"
 #include "RoteiroJanela.h"
 #include "acquisition/webcam/CameraGStreamer.h"
 #include "base/Base64.h"
@@ -78,19 +79,6 @@ TEST_F(WebcamGStreamer, PadraoEmMovimentoDaFotosDiferentes) {
     ASSERT_EQ(primeira.size(), QSize(1280, 720));
     ASSERT_EQ(segunda.size(), QSize(1280, 720));
     EXPECT_NE(primeira, segunda);
-}
-
-long long MemoriaResidenteKib() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& linha : status.readAll().split('\n')) {
-        if (linha.startsWith("VmRSS:")) {
-            return linha.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
 }
 
 // A frame kept per capture would add 2.6 MiB each time; window palettes of their own used to
