@@ -4,8 +4,6 @@
 #include "labels/motor/FonteDadosEtiqueta.h"
 
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QScopeGuard>
 
 namespace {
 // PDF coordinates at this resolution keep a module of a 203 or 300 dpi printer close to exact.
@@ -62,25 +60,6 @@ void TRelatorioEtiquetas::DesenharPagina(int pagina, QPainter& pintor) const {
     posicao.TotalPaginas = PaginasPreparadas();
     DesenhoFr3::DesenharPagina(pintor, modelo_.Paginas(), preparadas_[pagina], dados_, posicao,
                                log_);
-}
-
-QString TRelatorioEtiquetas::ImprimirPagina(int pagina, const QString& impressora) {
-    if (pagina < 0 || pagina >= PaginasPreparadas()) {
-        return QStringLiteral("Página %1 não preparada").arg(pagina + 1);
-    }
-    imprimindo_ = true;
-    const auto fim = qScopeGuard([this] { imprimindo_ = false; });
-    QPrinter impressora_(QPrinter::HighResolution);
-    impressora_.setPrinterName(impressora);
-    impressora_.setFullPage(true);
-    impressora_.setPageSize(TamanhoPapel(TamanhoPaginaMm(pagina)));
-    impressora_.setPageMargins(QMarginsF());
-    QPainter pintor;
-    if (!pintor.begin(&impressora_)) {
-        return QStringLiteral("Não foi possível imprimir em ") + impressora;
-    }
-    DesenharPagina(pagina, pintor);
-    return pintor.end() ? QString() : QStringLiteral("Falha imprimindo em ") + impressora;
 }
 
 QImage TRelatorioEtiquetas::Imagem(int pagina, int dpi) const {

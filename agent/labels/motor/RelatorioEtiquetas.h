@@ -10,7 +10,7 @@
 #include <QPainter>
 
 // The label report: one template, the data bound to it, and the pages prepared from both. Used on
-// the main thread; printing is synchronous, so Imprimindo() is true only inside a print call.
+// the main thread.
 class TRelatorioEtiquetas {
 public:
     // Receives one line per unknown class or attribute of a template and per object that could
@@ -36,10 +36,7 @@ public:
     int PaginasPreparadas() const { return static_cast<int>(preparadas_.size()); }
     // Paper size of a prepared page (0-based).
     QSizeF TamanhoPaginaMm(int pagina) const;
-    bool Imprimindo() const { return imprimindo_; }
 
-    // Prints a prepared page (0-based) on a named printer, without a dialog, as one job.
-    QString ImprimirPagina(int pagina, const QString& impressora);
     // Draws a prepared page on a painter open on a device at the device's resolution; the
     // caller has set the device's page size (see TamanhoPaginaMm).
     void DesenharPagina(int pagina, QPainter& pintor) const;
@@ -57,5 +54,4 @@ private:
     std::unique_ptr<TFonteDadosFr3> fonteEtiquetas_;  // the bound job's, when it is one
     QList<TPaginaPreparada> preparadas_;
     TEventoLog log_;
-    bool imprimindo_ = false;
 };
