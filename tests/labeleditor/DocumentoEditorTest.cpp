@@ -89,6 +89,13 @@ TEST_F(DocumentoEditorTest, NovoENovosObjetosComPadroesQueOMotorLeSemAvisos) {
     EXPECT_EQ(std::tuple(local.Pagina, local.Banda, local.Objeto), std::tuple(0, 0, 7));
     EXPECT_EQ(documento.Localizar("Nenhum").Objeto, -1);
     EXPECT_TRUE(documento.Modificado());
+
+    // Page sizes the engine refuses are brought within its bounds.
+    documento.Novo(qQNaN(), 5000);
+    EXPECT_FALSE(documento.Modificado());
+    EXPECT_EQ(documento.Modelo().Paginas()[0].LarguraMm, 100);
+    EXPECT_EQ(documento.Modelo().Paginas()[0].AlturaMm, TModeloFr3::LadoMaximoPaginaMm);
+    EXPECT_EQ(LogsDoMotor(), QStringList());
 }
 
 TEST_F(DocumentoEditorTest, CamposVinculadosComoOsModelosPublicados) {
