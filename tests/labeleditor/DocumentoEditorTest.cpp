@@ -114,6 +114,8 @@ TEST_F(DocumentoEditorTest, CamposVinculadosComoOsModelosPublicados) {
     EXPECT_EQ(objetos[1].DataField, "codigo");
     EXPECT_EQ(objetos[2].DataField, "codigo");
     EXPECT_FALSE(objetos[1].Texto.isEmpty());  // what the designer shows unbound
+    ASSERT_EQ(documento.AdicionarCampo(Memo, "observação", 0, 0, {5, 30}), "Memo2");
+    EXPECT_EQ(documento.Atributo("Memo2", "Text"), "[frxDBDataset1.\"observação\"]");
 
     // Refused: types that take no field, field names no job can give, bands that do not exist.
     const QByteArray antes = documento.Salvar();
@@ -121,6 +123,7 @@ TEST_F(DocumentoEditorTest, CamposVinculadosComoOsModelosPublicados) {
     EXPECT_EQ(documento.AdicionarCampo(Linha, "nome", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "a\"]+[b", 0, 0, {0, 0}), "");
+    EXPECT_EQ(documento.AdicionarCampo(Memo, "dois campos", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "nome", 0, 1, {0, 0}), "");
     EXPECT_EQ(documento.Adicionar(Memo, 1, 0, {0, 0, 10, 10}), "");
     EXPECT_EQ(documento.Adicionar(Memo, 0, -1, {0, 0, 10, 10}), "");

@@ -66,6 +66,12 @@ bool NomeAtributoValido(const QString& nome) {
     return valido.match(nome).hasMatch();
 }
 
+// Field names are element names of the job, which may hold any letter.
+bool NomeCampoValido(const QString& nome) {
+    static const QRegularExpression valido(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.\\-]*$"));
+    return valido.match(nome).hasMatch();
+}
+
 // Component names are identifiers, as the designer's script refers to them.
 bool NomeComponenteValido(const QString& nome) {
     static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -133,8 +139,7 @@ QString TDocumentoEditor::AdicionarCampo(TTipoObjetoFr3 tipo, const QString& cam
                                          int banda, QPointF posicaoMm) {
     const bool vinculavel = tipo == TTipoObjetoFr3::Memo || tipo == TTipoObjetoFr3::CodigoBarras ||
                             tipo == TTipoObjetoFr3::CodigoBarras2D;
-    // Field names come from element names of the job.
-    if (!vinculavel || !NomeAtributoValido(campo)) {
+    if (!vinculavel || !NomeCampoValido(campo)) {
         return {};
     }
     return AdicionarObjeto(tipo, campo, pagina, banda,
