@@ -124,6 +124,7 @@ TEST_F(DocumentoEditorTest, CamposVinculadosComoOsModelosPublicados) {
     EXPECT_EQ(documento.AdicionarCampo(Memo, "", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "a\"]+[b", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "dois campos", 0, 0, {0, 0}), "");
+    EXPECT_EQ(documento.AdicionarCampo(Memo, "nome\n", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "nome", 0, 1, {0, 0}), "");
     EXPECT_EQ(documento.Adicionar(Memo, 1, 0, {0, 0, 10, 10}), "");
     EXPECT_EQ(documento.Adicionar(Memo, 0, -1, {0, 0, 10, 10}), "");
@@ -241,11 +242,13 @@ TEST_F(DocumentoEditorTest, AtributosNomesEValoresValidados) {
         {"Memo2", {{"Text", "x"}, {"", "x"}}},
         {"Memo2", {{"Text", "x"}, {"1a", "x"}}},
         {"Memo2", {{"Text", "x"}, {"a b", "x"}}},
+        {"Memo2", {{"Text", "x"}, {"a\n", "x"}}},
         {"Memo2", {{"Text", "x"}, {"a\"=\"", "x"}}},
         {"Memo2", {{"Text", QString(QChar(0)) + "x"}}},
         {"Memo2", {{"Name", "MEMTITULO"}}},  // names are one without regard to case
         {"Memo2", {{"Name", "Page1"}}},
         {"Memo2", {{"Name", "dois nomes"}}},
+        {"Memo2", {{"Name", "Memo9\n"}}},
         {"Memo2", {{"Name", ""}}},
         {"Page1", {{"PaperWidth", "5000"}}},  // the engine would refuse the template
         {"Page1", {{"PaperHeight", "-1"}}},

@@ -62,19 +62,22 @@ bool Finito(const QRectF& r) {
 
 // Attribute names as XML spells them (the ASCII part of its name characters).
 bool NomeAtributoValido(const QString& nome) {
-    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.\\-]*$"));
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[A-Za-z_][A-Za-z0-9_.\\-]*"));
     return valido.match(nome).hasMatch();
 }
 
 // Field names are element names of the job, which may hold any letter.
 bool NomeCampoValido(const QString& nome) {
-    static const QRegularExpression valido(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.\\-]*$"));
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[\\p{L}_][\\p{L}\\p{N}_.\\-]*"));
     return valido.match(nome).hasMatch();
 }
 
 // Component names are identifiers, as the designer's script refers to them.
 bool NomeComponenteValido(const QString& nome) {
-    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[A-Za-z_][A-Za-z0-9_]*"));
     return valido.match(nome).hasMatch();
 }
 
