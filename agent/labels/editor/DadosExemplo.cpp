@@ -1,0 +1,59 @@
+#include "labels/editor/DadosExemplo.h"
+
+#include "app/Operador.h"
+#include "labels/CarregarEtiquetas.h"
+#include "labels/editor/TabelaDadosEtiqueta.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TfrmDados::TfrmDados(QWidget* pai)
+    : QDialog(pai),
+      tabela_(new TTabelaDadosEtiqueta(dados_, this)),
+      btnEditar_(new QPushButton(QStringLiteral("Editar layout"))),
+      grdDados_(new QTableView) {
+    setObjectName(QStringLiteral("frmDados"));
+    setWindowTitle(QStringLiteral("Dados de exemplo"));
+    setSizeGripEnabled(true);
+    btnEditar_->setObjectName(QStringLiteral("btnEditar"));
+    grdDados_->setObjectName(QStringLiteral("grdDados"));
+    grdDados_->setModel(tabela_);
+    grdDados_->setAlternatingRowColors(true);
+    grdDados_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdDados_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdDados_->setWordWrap(false);
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(btnEditar_);
+    topo->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(topo);
+    layout->addWidget(grdDados_, 1);
+    resize(730, 442);
+}
+
+TfrmDados::~TfrmDados() = default;
+
+void TfrmDados::Carregar(const QString& arquivo) {
+    QFile entrada(arquivo);
+    if (!entrada.open(QIODevice::ReadOnly)) {
+        Operador().Mostrar(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                               .arg(arquivo, entrada.errorString()));
+        return;
+    }
+    // Only the records: the designer gets its template elsewhere.
+    const QString erro = CarregarEtiquetas(entrada.readAll(), dados_, {});
+    tabela_->Atualizar();
+    // Wide enough for what the cells hold; long texts are cut, their whole text in the tip.
+    grdDados_->resizeColumnsToContents();
+    for (int coluna = 0; coluna < tabela_->columnCount(); ++coluna) {
+        grdDados_->setColumnWidth(coluna, qMin(grdDados_->columnWidth(coluna), 240));
+    }
+    if (!erro.isEmpty()) {
+        Operador().Mostrar(erro);
+    }
+}
