@@ -5,8 +5,9 @@
 #include "labels/editor/TabelaDadosEtiqueta.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,11 +16,14 @@ TfrmDados::TfrmDados(QWidget* pai)
     : QDialog(pai),
       tabela_(new TTabelaDadosEtiqueta(dados_, this)),
       btnEditar_(new QPushButton(QStringLiteral("Editar layout"))),
+      lblResumo_(new QLabel),
       grdDados_(new QTableView) {
     setObjectName(QStringLiteral("frmDados"));
     setWindowTitle(QStringLiteral("Dados de exemplo"));
     setSizeGripEnabled(true);
     btnEditar_->setObjectName(QStringLiteral("btnEditar"));
+    btnEditar_->setMinimumWidth(120);
+    lblResumo_->setObjectName(QStringLiteral("lblResumo"));
     grdDados_->setObjectName(QStringLiteral("grdDados"));
     grdDados_->setModel(tabela_);
     grdDados_->setAlternatingRowColors(true);
@@ -29,7 +33,8 @@ TfrmDados::TfrmDados(QWidget* pai)
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(btnEditar_);
-    topo->addStretch();
+    topo->addSpacing(12);
+    topo->addWidget(lblResumo_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(topo);
     layout->addWidget(grdDados_, 1);
@@ -48,6 +53,12 @@ void TfrmDados::Carregar(const QString& arquivo) {
     // Only the records: the designer gets its template elsewhere.
     const QString erro = CarregarEtiquetas(entrada.readAll(), dados_, {});
     tabela_->Atualizar();
+    lblResumo_->setText(
+        QStringLiteral("%1: %2 %3 de exemplo, %4 campos")
+            .arg(QFileInfo(arquivo).fileName())
+            .arg(dados_.Registros())
+            .arg(dados_.Registros() == 1 ? QStringLiteral("etiqueta") : QStringLiteral("etiquetas"))
+            .arg(dados_.Campos().size()));
     // Wide enough for what the cells hold; long texts are cut, their whole text in the tip.
     grdDados_->resizeColumnsToContents();
     for (int coluna = 0; coluna < tabela_->columnCount(); ++coluna) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QTableView;
 class TTabelaDadosEtiqueta;
@@ -25,5 +26,6 @@ private:
     TDadosEtiqueta dados_;
     TTabelaDadosEtiqueta* tabela_;
     QPushButton* btnEditar_;
+    QLabel* lblResumo_;
     QTableView* grdDados_;
 };

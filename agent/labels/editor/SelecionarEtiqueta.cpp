@@ -33,6 +33,8 @@ TfrmSelecionar::TfrmSelecionar(QWidget* pai) : QDialog(pai), rgTipos_(new QButto
     btnIniciar->setDefault(true);
     connect(btnIniciar, &QPushButton::clicked, this, &TfrmSelecionar::btnIniciarClick);
 
+    // Wide enough for the caption in the title bar.
+    grupo->setMinimumWidth(300);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grupo);
     layout->addWidget(btnIniciar);
