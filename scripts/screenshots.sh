@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window, every tab of the settings dialog, the label editor's windows, the scan
 # windows, the camera windows and the fingerprint notice to <build>/screenshots/*.png on a virtual
-# X display, so a person can look at them. Run after building (build/test, the test script's folder, by default).
+# X display, so a person can look at them. Run after building (build/test, the test script's
+# folder, by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
