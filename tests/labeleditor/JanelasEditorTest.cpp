@@ -182,6 +182,18 @@ TEST_F(JanelasEditor, InvalidSampleShowsTheLoaderErrorAndStillOpensTheDataWindow
         EXPECT_EQ(janelasDados[0].titulo, "Dados de exemplo");
         EXPECT_TRUE(janelasDados[0].linhas.isEmpty());
     }
+
+    // Larger than any job the page may send: not read at all (a sparse file).
+    operador.mostrados.clear();
+    janelasDados.clear();
+    ASSERT_TRUE(
+        QFile::resize(pasta.filePath(QStringLiteral("Certidao.xml")), (qint64(256) << 20) + 1));
+    Iniciar(QString::fromUtf8("Certidão"));
+    EXPECT_EQ(operador.mostrados,
+              QStringList{QStringLiteral("O arquivo \"") + PastaPrograma() +
+                          QString::fromUtf8("Certidao.xml\" é grande demais para um exemplo")});
+    ASSERT_EQ(janelasDados.size(), 1);
+    EXPECT_TRUE(janelasDados[0].linhas.isEmpty());
 }
 
 TEST_F(JanelasEditor, MainWindowButtonOpensTheChooser) {

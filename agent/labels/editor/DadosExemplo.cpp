@@ -12,6 +12,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+
+// A sample is a label job: no larger than the largest message the page may send.
+constexpr qint64 maxBytesAmostra = qint64(256) << 20;
+
+}  // namespace
+
 TfrmDados::TfrmDados(QWidget* pai)
     : QDialog(pai),
       tabela_(new TTabelaDadosEtiqueta(dados_, this)),
@@ -48,6 +55,11 @@ void TfrmDados::Carregar(const QString& arquivo) {
     if (!entrada.open(QIODevice::ReadOnly)) {
         Operador().Mostrar(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
                                .arg(arquivo, entrada.errorString()));
+        return;
+    }
+    if (entrada.size() > maxBytesAmostra) {
+        Operador().Mostrar(
+            QStringLiteral("O arquivo \"%1\" é grande demais para um exemplo").arg(arquivo));
         return;
     }
     // Only the records: the designer gets its template elsewhere.
