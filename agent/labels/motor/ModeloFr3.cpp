@@ -36,13 +36,17 @@ QString TModeloFr3::Carregar(QByteArrayView bytes, const TEventoLog& log) {
     if (codificacao && QByteArrayView(codificacao.value()).compare("utf-8", Qt::CaseInsensitive)) {
         codificacao.set_value("utf-8");
     }
-    QString erro;
-    paginas_ = LeitorFr3::LerRelatorio(*documento_, log, erro);
+    const QString erro = Reler(log);
     if (!erro.isEmpty()) {
         Limpar();
-        return PrefixoErro + erro;
     }
-    return {};
+    return erro;
+}
+
+QString TModeloFr3::Reler(const TEventoLog& log) {
+    QString erro;
+    paginas_ = LeitorFr3::LerRelatorio(*documento_, log, erro);
+    return erro.isEmpty() ? QString() : PrefixoErro + erro;
 }
 
 void TModeloFr3::Limpar() {
