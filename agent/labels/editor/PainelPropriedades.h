@@ -1,0 +1,67 @@
+#pragma once
+
+#include "labels/DadosEtiqueta.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QFormLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QToolButton;
+class TDocumentoEditor;
+
+// The selected object's properties. Each change is one edit of the document.
+class TPainelPropriedades : public QWidget {
+    Q_OBJECT
+public:
+    TPainelPropriedades(TDocumentoEditor& documento, const TDadosEtiqueta& amostra,
+                        QWidget* parent = nullptr);
+
+    // Shows an object's properties; "" shows none.
+    void Mostrar(const QString& nome);
+    void FocarTexto();
+
+Q_SIGNALS:
+    void Editado();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void Criar();
+    void Ligar();
+    void Aplicar(const QList<std::pair<QString, QString>>& valores);
+    void AplicarArea();
+    void AplicarFonte();
+    void AplicarMoldura();
+    void AplicarCampo();
+    void AplicarTexto();
+    void PreencherTipos(bool bidimensional, const QString& atual);
+
+    TDocumentoEditor& documento_;
+    const TDadosEtiqueta& amostra_;
+    QString nome_;
+    QFormLayout* form_ = nullptr;
+    QLineEdit* edtNome_ = nullptr;
+    QDoubleSpinBox *edtX_ = nullptr, *edtY_ = nullptr, *edtLargura_ = nullptr,
+                   *edtAltura_ = nullptr;
+    QFontComboBox* cmbFonte_ = nullptr;
+    QSpinBox* edtTamanho_ = nullptr;
+    QToolButton *btnNegrito_ = nullptr, *btnItalico_ = nullptr, *btnSublinhado_ = nullptr;
+    QWidget* linhaEstilo_ = nullptr;
+    QComboBox *cmbAlinhamentoH_ = nullptr, *cmbAlinhamentoV_ = nullptr;
+    QCheckBox *chkEsquerda_ = nullptr, *chkDireita_ = nullptr, *chkTopo_ = nullptr,
+              *chkBase_ = nullptr;
+    QWidget* linhaMoldura_ = nullptr;
+    QDoubleSpinBox* edtEspessura_ = nullptr;
+    QComboBox* cmbTipoBarra_ = nullptr;
+    QComboBox* cmbForma_ = nullptr;
+    QComboBox* cmbCampo_ = nullptr;
+    QLineEdit* edtExpressao_ = nullptr;
+    QPlainTextEdit* edtTexto_ = nullptr;
+};
