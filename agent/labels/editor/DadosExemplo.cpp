@@ -1,7 +1,10 @@
 #include "labels/editor/DadosExemplo.h"
 
+#include "acquisition/PerguntaOperador.h"
 #include "app/Operador.h"
+#include "base/LinkAppUtil.h"
 #include "labels/CarregarEtiquetas.h"
+#include "labels/editor/DesignerEtiquetas.h"
 #include "labels/editor/TabelaDadosEtiqueta.h"
 
 #include <QFile>
@@ -31,6 +34,7 @@ TfrmDados::TfrmDados(QWidget* pai)
     btnEditar_->setObjectName(QStringLiteral("btnEditar"));
     btnEditar_->setMinimumWidth(120);
     lblResumo_->setObjectName(QStringLiteral("lblResumo"));
+    connect(btnEditar_, &QPushButton::clicked, this, &TfrmDados::btnEditarClick);
     grdDados_->setObjectName(QStringLiteral("grdDados"));
     grdDados_->setModel(tabela_);
     grdDados_->setAlternatingRowColors(true);
@@ -49,6 +53,12 @@ TfrmDados::TfrmDados(QWidget* pai)
 }
 
 TfrmDados::~TfrmDados() = default;
+
+void TfrmDados::btnEditarClick() {
+    TfrmDesigner designer(dados_, PastaPrograma() + TfrmDesigner::ModeloVazio,
+                          PastaPrograma() + QStringLiteral("nova_etiqueta.fr3"), this);
+    PerguntarAoOperador(designer);
+}
 
 void TfrmDados::Carregar(const QString& arquivo) {
     QFile entrada(arquivo);

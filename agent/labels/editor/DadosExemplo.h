@@ -23,6 +23,9 @@ public:
     const TDadosEtiqueta& Dados() const { return dados_; }
 
 private:
+    // "Editar layout": the designer on the empty template, saving to "nova_etiqueta.fr3".
+    void btnEditarClick();
+
     TDadosEtiqueta dados_;
     TTabelaDadosEtiqueta* tabela_;
     QPushButton* btnEditar_;
