@@ -136,6 +136,8 @@ void TPainelPropriedades::Criar() {
 
     cmbFonte_ = new QFontComboBox;
     cmbFonte_->setObjectName(QStringLiteral("cmbFonte"));
+    cmbFonte_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFonte_->setMinimumContentsLength(12);
     form_->addRow(QStringLiteral("Fonte:"), cmbFonte_);
     linhaEstilo_ = new QWidget;
     auto* estilo = new QHBoxLayout(linhaEstilo_);
@@ -211,8 +213,15 @@ void TPainelPropriedades::Ligar() {
     for (QDoubleSpinBox* campo : {edtX_, edtY_, edtLargura_, edtAltura_}) {
         connect(campo, &QDoubleSpinBox::valueChanged, this, &TPainelPropriedades::AplicarArea);
     }
-    connect(cmbFonte_, &QFontComboBox::currentFontChanged, this,
-            &TPainelPropriedades::AplicarFonte);
+    // The family as the template names it: a font missing here (Arial) must not be replaced
+    // by the one the system shows instead.
+    connect(cmbFonte_, &QFontComboBox::activated, this, &TPainelPropriedades::AplicarFonte);
+    connect(cmbFonte_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const TObjetoFr3* objeto = Objeto(documento_, nome_);
+        if (objeto && cmbFonte_->currentText() != objeto->Fonte.Nome) {
+            AplicarFonte();
+        }
+    });
     connect(edtTamanho_, &QSpinBox::valueChanged, this, &TPainelPropriedades::AplicarFonte);
     for (QToolButton* botao : {btnNegrito_, btnItalico_, btnSublinhado_}) {
         connect(botao, &QToolButton::toggled, this, &TPainelPropriedades::AplicarFonte);
@@ -236,12 +245,8 @@ void TPainelPropriedades::Ligar() {
         Aplicar({{QStringLiteral("Shape"), cmbForma_->currentData().toString()}});
     });
     connect(cmbCampo_, &QComboBox::activated, this, &TPainelPropriedades::AplicarCampo);
-    connect(edtExpressao_, &QLineEdit::editingFinished, this, [this] {
-        if (!nome_.isEmpty() &&
-            edtExpressao_->text() != documento_.Atributo(nome_, QStringLiteral("Expression"))) {
-            Aplicar({{QStringLiteral("Expression"), edtExpressao_->text()}});
-        }
-    });
+    connect(edtExpressao_, &QLineEdit::editingFinished, this,
+            &TPainelPropriedades::AplicarExpressao);
 }
 
 void TPainelPropriedades::Mostrar(const QString& nome) {
@@ -292,6 +297,7 @@ void TPainelPropriedades::Mostrar(const QString& nome) {
     }
     cmbForma_->setCurrentIndex(qMax(0, cmbForma_->findData(objeto->Forma)));
     cmbFonte_->setCurrentFont(QFont(objeto->Fonte.Nome));
+    cmbFonte_->setEditText(objeto->Fonte.Nome);
     edtTamanho_->setValue(qRound(objeto->Fonte.Altura * 72 / 96));
     btnNegrito_->setChecked(objeto->Fonte.Negrito);
     btnItalico_->setChecked(objeto->Fonte.Italico);
@@ -362,7 +368,8 @@ void TPainelPropriedades::AplicarFonte() {
     }
     const int estilo = (btnNegrito_->isChecked() ? 1 : 0) | (btnItalico_->isChecked() ? 2 : 0) |
                        (btnSublinhado_->isChecked() ? 4 : 0) | (objeto->Fonte.Riscado ? 8 : 0);
-    Aplicar({{QStringLiteral("Font.Name"), cmbFonte_->currentFont().family()},
+    const QString familia = cmbFonte_->currentText().trimmed();
+    Aplicar({{QStringLiteral("Font.Name"), familia.isEmpty() ? objeto->Fonte.Nome : familia},
              {QStringLiteral("Font.Height"),
               QString::number(-qRound(edtTamanho_->value() * 96.0 / 72))},
              {QStringLiteral("Font.Style"), QString::number(estilo)},
@@ -385,10 +392,23 @@ void TPainelPropriedades::AplicarCampo() {
              {QStringLiteral("DataField"), campo}});
 }
 
+void TPainelPropriedades::AplicarPendentes() {
+    AplicarTexto();
+    AplicarExpressao();
+}
+
+void TPainelPropriedades::AplicarExpressao() {
+    if (!nome_.isEmpty() && !edtExpressao_->isHidden() &&
+        edtExpressao_->text() != documento_.Atributo(nome_, QStringLiteral("Expression"))) {
+        Aplicar({{QStringLiteral("Expression"), edtExpressao_->text()}});
+    }
+}
+
 // Memo lines end in CR LF in the format.
 void TPainelPropriedades::AplicarTexto() {
     const QString texto = edtTexto_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
-    if (!nome_.isEmpty() && texto != documento_.Atributo(nome_, QStringLiteral("Text"))) {
+    if (!nome_.isEmpty() && !edtTexto_->isHidden() &&
+        texto != documento_.Atributo(nome_, QStringLiteral("Text"))) {
         Aplicar({{QStringLiteral("Text"), texto}});
     }
 }

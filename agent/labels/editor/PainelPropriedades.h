@@ -25,6 +25,8 @@ public:
     // Shows an object's properties; "" shows none.
     void Mostrar(const QString& nome);
     void FocarTexto();
+    // Applies what is typed in the text and expression fields but not applied yet.
+    void AplicarPendentes();
 
 Q_SIGNALS:
     void Editado();
@@ -41,6 +43,7 @@ private:
     void AplicarMoldura();
     void AplicarCampo();
     void AplicarTexto();
+    void AplicarExpressao();
     void PreencherTipos(bool bidimensional, const QString& atual);
 
     TDocumentoEditor& documento_;

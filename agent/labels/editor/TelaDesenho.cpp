@@ -162,7 +162,7 @@ double TTelaDesenho::ZoomParaCaber(QSize espaco) const {
     if (!folha) {
         return 1;
     }
-    const double largura = (espaco.width() - LarguraFaixa - LarguraRegua - 2 * Folga) /
+    const double largura = (espaco.width() - LarguraFaixa - LarguraRegua - 2 * Folga - 16) /
                            (folha->LarguraMm * PixelsPorMmX() / zoom_);
     const double altura =
         (espaco.height() - LarguraRegua - 2 * Folga) / (folha->AlturaMm * PixelsPorMmY() / zoom_);
@@ -258,7 +258,8 @@ QSize TTelaDesenho::sizeHint() const {
     const TPaginaFr3* folha = Folha();
     const QSizeF mm = folha ? QSizeF(folha->LarguraMm, folha->AlturaMm) : QSizeF(100, 50);
     const QPointF canto = PontoDaPagina({mm.width(), mm.height()});
-    return {qCeil(canto.x()) + Folga, qCeil(canto.y()) + Folga};
+    // Room on the right for the ruler's last number.
+    return {qCeil(canto.x()) + Folga + 16, qCeil(canto.y()) + Folga};
 }
 
 int TTelaDesenho::BandaEm(QPointF mm) const {
