@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <vector>
 
 namespace {
@@ -85,7 +86,20 @@ TPainelPropriedades::TPainelPropriedades(TDocumentoEditor& documento, const TDad
 }
 
 void TPainelPropriedades::Criar() {
-    form_ = new QFormLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    lblNada_ = new QLabel(QStringLiteral(
+        "Selecione um objeto na etiqueta para ver e mudar suas propriedades, ou escolha uma "
+        "ferramenta na barra e clique numa banda para colocar um objeto."));
+    lblNada_->setObjectName(QStringLiteral("lblNadaSelecionado"));
+    lblNada_->setWordWrap(true);
+    lblNada_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    campos_ = new QWidget;
+    layout->addWidget(lblNada_);
+    layout->addWidget(campos_);
+    layout->addStretch();
+    form_ = new QFormLayout(campos_);
+    form_->setContentsMargins(0, 0, 0, 0);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     edtNome_ = new QLineEdit;
     edtNome_->setObjectName(QStringLiteral("edtNome"));
@@ -252,26 +266,26 @@ void TPainelPropriedades::Ligar() {
 void TPainelPropriedades::Mostrar(const QString& nome) {
     const TObjetoFr3* objeto = Objeto(documento_, nome);
     nome_ = objeto ? nome : QString();
-    setEnabled(objeto != nullptr);
-    const bool memo = objeto && objeto->Tipo == TTipoObjetoFr3::Memo;
-    const bool barras = objeto && (objeto->Tipo == TTipoObjetoFr3::CodigoBarras ||
-                                   objeto->Tipo == TTipoObjetoFr3::CodigoBarras2D);
-    const bool forma = objeto && objeto->Tipo == TTipoObjetoFr3::Forma;
-    const bool linha = objeto && objeto->Tipo == TTipoObjetoFr3::Linha;
-    form_->setRowVisible(edtTexto_, memo || !objeto);
+    lblNada_->setVisible(!objeto);
+    campos_->setVisible(objeto != nullptr);
+    if (!objeto) {
+        return;
+    }
+    const bool memo = objeto->Tipo == TTipoObjetoFr3::Memo;
+    const bool barras = objeto->Tipo == TTipoObjetoFr3::CodigoBarras ||
+                        objeto->Tipo == TTipoObjetoFr3::CodigoBarras2D;
+    const bool forma = objeto->Tipo == TTipoObjetoFr3::Forma;
+    const bool linha = objeto->Tipo == TTipoObjetoFr3::Linha;
+    form_->setRowVisible(edtTexto_, memo);
     form_->setRowVisible(cmbCampo_, barras || (memo && !objeto->DataField.isEmpty()));
     form_->setRowVisible(edtExpressao_, barras);
     form_->setRowVisible(cmbTipoBarra_, barras);
     form_->setRowVisible(cmbForma_, forma);
-    form_->setRowVisible(cmbFonte_, memo || barras || !objeto);
-    form_->setRowVisible(linhaEstilo_, memo || barras || !objeto);
-    form_->setRowVisible(cmbAlinhamentoH_, memo || !objeto);
-    form_->setRowVisible(cmbAlinhamentoV_, memo || !objeto);
+    form_->setRowVisible(cmbFonte_, memo || barras);
+    form_->setRowVisible(linhaEstilo_, memo || barras);
+    form_->setRowVisible(cmbAlinhamentoH_, memo);
+    form_->setRowVisible(cmbAlinhamentoV_, memo);
     form_->setRowVisible(linhaMoldura_, !linha && !forma);
-    if (!objeto) {
-        edtNome_->setText(QStringLiteral("(nada selecionado)"));
-        return;
-    }
 
     std::vector<QSignalBlocker> bloqueios;
     for (QWidget* campo : findChildren<QWidget*>()) {
@@ -407,10 +421,16 @@ void TPainelPropriedades::AplicarExpressao() {
 // Memo lines end in CR LF in the format.
 void TPainelPropriedades::AplicarTexto() {
     const QString texto = edtTexto_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
-    if (!nome_.isEmpty() && !edtTexto_->isHidden() &&
-        texto != documento_.Atributo(nome_, QStringLiteral("Text"))) {
-        Aplicar({{QStringLiteral("Text"), texto}});
+    if (nome_.isEmpty() || edtTexto_->isHidden() ||
+        texto == documento_.Atributo(nome_, QStringLiteral("Text"))) {
+        return;
     }
+    // A memo's DataField wins over its text when printed, so a typed text takes its place.
+    QList<std::pair<QString, QString>> valores = {{QStringLiteral("Text"), texto}};
+    if (!documento_.Atributo(nome_, QStringLiteral("DataField")).isEmpty()) {
+        valores.append({QStringLiteral("DataField"), QString()});
+    }
+    Aplicar(valores);
 }
 
 // The memo text is applied when the editor loses focus or on Ctrl+Enter, not at each key.

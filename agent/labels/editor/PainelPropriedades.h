@@ -9,6 +9,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
@@ -50,6 +51,8 @@ private:
     const TDadosEtiqueta& amostra_;
     QString nome_;
     QFormLayout* form_ = nullptr;
+    QWidget* campos_ = nullptr;
+    QLabel* lblNada_ = nullptr;
     QLineEdit* edtNome_ = nullptr;
     QDoubleSpinBox *edtX_ = nullptr, *edtY_ = nullptr, *edtLargura_ = nullptr,
                    *edtAltura_ = nullptr;
