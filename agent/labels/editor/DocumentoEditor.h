@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/editor/HistoricoEdicao.h"
 #include "labels/motor/ModeloFr3.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 // The template a designer window edits: the engine's model with edit operations, undo and redo.
 // Objects are named by their Name attribute, unique in a template. Every edit writes the XML tree
@@ -65,7 +67,28 @@ public:
     bool Refazer();
 
 private:
+    // Applies one change to the tree as an undo step; mudanca says whether it changed anything.
+    // Callers check the change first; one that leaves a template the engine cannot read is taken
+    // back and gives false.
+    bool Editar(const std::function<bool()>& mudanca);
+    bool Restaurar(const QByteArray& bytes);
+    void Recomecar();
+    QString AdicionarObjeto(TTipoObjetoFr3 tipo, const QString& campo, int pagina, int banda,
+                            const QRectF& areaMm);
+    // A named element of the report (page, band, object), "" when there is none.
+    pugi::xml_node No(const QString& nome) const;
+    // A named object inside a band.
+    pugi::xml_node Objeto(const QString& nome) const;
+    bool NomeLivre(const QString& nome, pugi::xml_node exceto = {}) const;
+    QString NomeNovo(TTipoObjetoFr3 tipo) const;
+    double Ajustar(double mm) const;
+    QRectF AjustarArea(const QRectF& areaMm) const;
+    // Writes the coordinates that differ from the element's, in the template's number spelling;
+    // false when none did.
+    bool EscreverArea(pugi::xml_node no, const QRectF& areaPixels) const;
+
     TModeloFr3 modelo_;
     double gradeMm_ = 1;
-    // Implementation detail of the undo stack is the implementer's (bounded in steps and bytes).
+    QChar separador_ = u',';  // the decimal separator the template writes its coordinates with
+    THistoricoEdicao historico_;
 };

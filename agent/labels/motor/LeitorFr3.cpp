@@ -237,6 +237,7 @@ bool TLeitor::LerBanda(pugi::xml_node no, TTipoBandaFr3 tipo, TBandaFr3& banda) 
         TAtributos a(no, avisados_, log_);
         a.Tem("Visible");
         banda.Tipo = tipo;
+        banda.No = no;
         banda.Nome = a.Texto("Name");
         banda.Topo = a.Pixels("Top");
         banda.Esquerda = a.Pixels("Left");

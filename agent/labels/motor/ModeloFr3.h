@@ -89,6 +89,7 @@ struct TBandaFr3 {
     QString Nome;
     double Topo = 0;  // designer position only: orders the bands
     double Esquerda = 0, Largura = 0, Altura = 0;
+    pugi::xml_node No;  // its element in the tree, for the editor
     QString NomeFilha;  // Child: the band printed right after this one
     // Page header and footer on the first and last pages; a data header again on every page
     // its data continues on.
@@ -128,10 +129,14 @@ public:
     QString Carregar(QByteArrayView bytes, const TEventoLog& log = {});
     void Limpar();
     QByteArray Salvar() const;
+    // Reads the typed view again from the tree as it now stands, after edits to Documento():
+    // "" or PrefixoErro + the reason, the typed view then empty.
+    QString Reler(const TEventoLog& log = {});
 
     const QList<TPaginaFr3>& Paginas() const { return paginas_; }
     // The tree itself, for the editor.
     pugi::xml_document& Documento() { return *documento_; }
+    const pugi::xml_document& Documento() const { return *documento_; }
 
 private:
     std::unique_ptr<pugi::xml_document> documento_ = std::make_unique<pugi::xml_document>();

@@ -12,6 +12,20 @@ double Numero(QStringView texto, double padrao) {
     return ok && std::isfinite(valor) ? valor : padrao;
 }
 
+QString TextoNumero(double valor, QChar separadorDecimal) {
+    QString texto = QString::number(valor, 'f', 8);
+    while (texto.endsWith(u'0')) {
+        texto.chop(1);
+    }
+    if (texto.endsWith(u'.')) {
+        texto.chop(1);
+    }
+    if (texto == u"-0") {
+        return QStringLiteral("0");
+    }
+    return texto.replace(u'.', separadorDecimal);
+}
+
 int Inteiro(QStringView texto, int padrao) {
     const double valor = Numero(texto, padrao);
     if (valor > 2e9 || valor < -2e9) {

@@ -12,6 +12,8 @@ inline constexpr double PixelsPorMm = 96.0 / 25.4;
 
 // The number of a text with either decimal separator; padrao when it is not a number.
 double Numero(QStringView texto, double padrao = 0);
+// A number as the designer writes it: up to eight decimals, no trailing zeros.
+QString TextoNumero(double valor, QChar separadorDecimal = u',');
 int Inteiro(QStringView texto, int padrao = 0);
 bool Booleano(QStringView texto, bool padrao = false);
 // A Windows colour: red in the low byte; negative values are system colours. clNone and an
