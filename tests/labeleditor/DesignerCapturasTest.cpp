@@ -56,4 +56,19 @@ TEST(CapturasDesigner, DesignerWithBoundObjects) {
     Guardar(janela, QStringLiteral("designer-2-campos"));
 }
 
+// A template with every kind of band, each beside its title.
+TEST(CapturasDesigner, DesignerWithEveryBand) {
+    GarantirAplicativoGui();
+    QTemporaryDir pasta;
+    const TDadosEtiqueta amostra = AmostraDesigner();
+    TfrmDesigner janela(amostra,
+                        QStringLiteral(QUORVEL_SOURCE_DIR "/tests/labels/modelos/bandas.fr3"),
+                        pasta.filePath(QStringLiteral("nova_etiqueta.fr3")));
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    ASSERT_GT(janela.Tela()->Paginas(), 0);
+    janela.Previa()->Atualizar();
+    Guardar(janela, QStringLiteral("designer-3-bandas"));
+}
+
 }  // namespace

@@ -74,6 +74,8 @@ private:
     enum class TArrasto { Nenhum, Mover, Redimensionar, Colocar };
 
     const TPaginaFr3* Folha() const;
+    // The paper and every band: designer positions may place bands below the paper.
+    QSizeF TamanhoDesenhoMm() const;
     double PixelsPorMmX() const;
     double PixelsPorMmY() const;
     QPointF Origem() const;
