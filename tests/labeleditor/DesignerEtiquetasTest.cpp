@@ -16,11 +16,14 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 // Readable values in failures.
 inline void PrintTo(const QString& texto, std::ostream* saida) {
@@ -162,6 +165,38 @@ TEST_F(Designer, PaletteMouseAndKeysPlaceMoveResizeAndDelete) {
     EXPECT_TRUE(tela->Selecionado().isEmpty());
     QTest::keyClick(janela.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Objetos(documento), 1);
+}
+
+TEST_F(Designer, ZoomAtTrueSizeWithTheWheelAndToFit) {
+    Clicar("actZoomReal");
+    ASSERT_EQ(tela->Zoom(), 1);
+    // At 100 % an inch of the label is an inch of the screen.
+    EXPECT_NEAR(tela->PontoDaPagina({25.4, 25.4}).x() - tela->PontoDaPagina({0, 0}).x(),
+                tela->logicalDpiX(), 0.01);
+    EXPECT_NEAR(tela->PontoDaPagina({25.4, 25.4}).y() - tela->PontoDaPagina({0, 0}).y(),
+                tela->logicalDpiY(), 0.01);
+    const auto roda = [&](Qt::KeyboardModifiers teclas) {
+        const QPointF ponto = NaBanda({10, 10});
+        QWheelEvent evento(ponto, tela->mapToGlobal(ponto), {}, {0, 120}, Qt::NoButton, teclas,
+                           Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tela, &evento);
+    };
+    roda(Qt::NoModifier);
+    EXPECT_EQ(tela->Zoom(), 1);
+    roda(Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(tela->Zoom(), 1.25);
+    EXPECT_EQ(janela->findChild<QLabel*>(QStringLiteral("lblZoom"))->text(),
+              QStringLiteral("125%"));
+    Clicar("actZoomMenos");
+    EXPECT_DOUBLE_EQ(tela->Zoom(), 1);
+
+    // Fitted, the whole drawing shows without scrolling, and fills one side.
+    Clicar("actAjustar");
+    auto* rolagem = janela->findChild<QAbstractScrollArea*>(QStringLiteral("sbxPagina"));
+    const QSize espaco = rolagem->viewport()->size();
+    EXPECT_LE(tela->width(), espaco.width());
+    EXPECT_LE(tela->height(), espaco.height());
+    EXPECT_TRUE(tela->width() > espaco.width() - 4 || tela->height() > espaco.height() - 4);
 }
 
 TEST_F(Designer, DraggedRectanglePlacesEachKindOfObject) {

@@ -208,23 +208,33 @@ void TfrmDesigner::CriarBarra() {
     actExcluir_->setEnabled(false);
     barra->addSeparator();
 
-    barra
-        ->addAction(QStringLiteral("−"), tela_,
-                    [this] { tela_->DefinirZoom(tela_->Zoom() / 1.25); })
-        ->setToolTip(QStringLiteral("Diminuir o zoom (Ctrl+roda)"));
+    const auto acaoZoom = [this, barra](const QString& texto, const char* nome, const QString& dica,
+                                        double fator) {
+        QAction* acao = barra->addAction(texto);
+        acao->setObjectName(QString::fromLatin1(nome));
+        acao->setToolTip(dica);
+        // 0 fits the drawing in the view, a negative factor is true size.
+        connect(acao, &QAction::triggered, this, [this, fator] {
+            if (fator == 0) {
+                AjustarZoom();
+            } else {
+                tela_->DefinirZoom(fator < 0 ? 1 : tela_->Zoom() * fator);
+            }
+        });
+    };
+    acaoZoom(QStringLiteral("−"), "actZoomMenos", QStringLiteral("Diminuir o zoom (Ctrl+roda)"),
+             1 / 1.25);
     lblZoom_ = new QLabel;
     lblZoom_->setObjectName(QStringLiteral("lblZoom"));
     lblZoom_->setMinimumWidth(44);
     lblZoom_->setAlignment(Qt::AlignCenter);
     barra->addWidget(lblZoom_);
-    barra
-        ->addAction(QStringLiteral("+"), tela_,
-                    [this] { tela_->DefinirZoom(tela_->Zoom() * 1.25); })
-        ->setToolTip(QStringLiteral("Aumentar o zoom (Ctrl+roda)"));
-    barra->addAction(QStringLiteral("100%"), tela_, [this] { tela_->DefinirZoom(1); })
-        ->setToolTip(QStringLiteral("Tamanho real"));
-    barra->addAction(QStringLiteral("Ajustar"), this, &TfrmDesigner::AjustarZoom)
-        ->setToolTip(QStringLiteral("Mostrar a página inteira"));
+    acaoZoom(QStringLiteral("+"), "actZoomMais", QStringLiteral("Aumentar o zoom (Ctrl+roda)"),
+             1.25);
+    acaoZoom(QStringLiteral("100%"), "actZoomReal",
+             QStringLiteral("Tamanho real: os milímetros da etiqueta na tela"), -1);
+    acaoZoom(QStringLiteral("Ajustar"), "actAjustar", QStringLiteral("Mostrar a página inteira"),
+             0);
     const auto mostrarZoom = [this](double zoom) {
         lblZoom_->setText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
     };
