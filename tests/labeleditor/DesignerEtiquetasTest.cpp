@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -339,6 +340,41 @@ TEST_F(Designer, BarcodeTypeAndTextComeFromThePanel) {
     QTest::keyClicks(texto, QStringLiteral("Selo [frxDBDataset1.\"selo\"]"));
     QTest::keyClick(texto, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(Objeto(memo).Texto, QStringLiteral("Selo [frxDBDataset1.\"selo\"]"));
+}
+
+TEST_F(Designer, PictureFileIsStoredInTheTemplate) {
+    Clicar("actFigura");
+    QTest::mouseClick(tela, Qt::LeftButton, {}, NaBanda({4, 4}));
+    const QString nome = tela->Selecionado();
+    ASSERT_EQ(Objeto(nome).Tipo, TTipoObjetoFr3::Figura);
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    logo.setPixelColor(5, 5, Qt::red);
+    const QString png = pasta.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(logo.save(png));
+    const QString texto = pasta.filePath(QStringLiteral("nao-e-figura.png"));
+    QFile falso(texto);
+    ASSERT_TRUE(falso.open(QIODevice::WriteOnly));
+    falso.write("texto");
+    falso.close();
+
+    FakeOperador operador;
+    auto* painel = janela->Painel();
+    auto* botao = painel->findChild<QPushButton*>(QStringLiteral("btnFigura"));
+    painel->EscolherArquivoFigura = [&] { return texto; };
+    QTest::mouseClick(botao, Qt::LeftButton);
+    EXPECT_EQ(operador.mostrados.size(), 1);
+    EXPECT_TRUE(Objeto(nome).Figura.isNull());
+
+    painel->EscolherArquivoFigura = [&] { return png; };
+    QTest::mouseClick(botao, Qt::LeftButton);
+    // What the engine reads back: the picture, transparency on white.
+    const QImage lida = Objeto(nome).Figura;
+    ASSERT_EQ(lida.size(), QSize(40, 20));
+    EXPECT_EQ(lida.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(lida.pixelColor(0, 0), QColor(Qt::white));
+    QTest::keyClick(janela.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Objeto(nome).Figura.isNull());
 }
 
 TEST_F(Designer, SaveWritesTheGivenFileAndTitleLosesItsMark) {

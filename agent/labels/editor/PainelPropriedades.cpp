@@ -1,26 +1,37 @@
 #include "labels/editor/PainelPropriedades.h"
 
+#include "app/Operador.h"
 #include "labels/editor/DocumentoEditor.h"
 #include "labels/editor/TiposCodigoBarras.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtEndian>
 #include <vector>
 
 namespace {
+
+// Pictures the designer takes: the file at most this large, stored at most this wide and high.
+constexpr qint64 PixelsMaximosArquivo = 50'000'000;
+constexpr int LadoMaximoFigura = 1600;
 
 // The format's numbers are written with a decimal comma, as the office's templates have them.
 QString Numero(double valor) {
@@ -147,6 +158,10 @@ void TPainelPropriedades::Criar() {
         cmbForma_->addItem(QString::fromUtf8(texto), QString::fromLatin1(valor));
     }
     form_->addRow(QStringLiteral("Forma:"), cmbForma_);
+    btnFigura_ = new QPushButton(QStringLiteral("Carregar arquivo..."));
+    btnFigura_->setObjectName(QStringLiteral("btnFigura"));
+    btnFigura_->setToolTip(QStringLiteral("PNG, JPEG, BMP ou GIF"));
+    form_->addRow(QStringLiteral("Figura:"), btnFigura_);
 
     cmbFonte_ = new QFontComboBox;
     cmbFonte_->setObjectName(QStringLiteral("cmbFonte"));
@@ -258,6 +273,7 @@ void TPainelPropriedades::Ligar() {
     connect(cmbForma_, &QComboBox::activated, this, [this] {
         Aplicar({{QStringLiteral("Shape"), cmbForma_->currentData().toString()}});
     });
+    connect(btnFigura_, &QPushButton::clicked, this, &TPainelPropriedades::CarregarFigura);
     connect(cmbCampo_, &QComboBox::activated, this, &TPainelPropriedades::AplicarCampo);
     connect(edtExpressao_, &QLineEdit::editingFinished, this,
             &TPainelPropriedades::AplicarExpressao);
@@ -281,6 +297,7 @@ void TPainelPropriedades::Mostrar(const QString& nome) {
     form_->setRowVisible(edtExpressao_, barras);
     form_->setRowVisible(cmbTipoBarra_, barras);
     form_->setRowVisible(cmbForma_, forma);
+    form_->setRowVisible(btnFigura_, objeto->Tipo == TTipoObjetoFr3::Figura);
     form_->setRowVisible(cmbFonte_, memo || barras);
     form_->setRowVisible(linhaEstilo_, memo || barras);
     form_->setRowVisible(cmbAlinhamentoH_, memo);
@@ -404,6 +421,55 @@ void TPainelPropriedades::AplicarCampo() {
     Aplicar({{QStringLiteral("DataSet"), dataSet},
              {QStringLiteral("DataSetName"), dataSet},
              {QStringLiteral("DataField"), campo}});
+}
+
+// The picture is stored as a Delphi bitmap, the graphic class every report designer reads: the
+// class name as a short string, the file's length, the BMP file.
+void TPainelPropriedades::CarregarFigura() {
+    if (nome_.isEmpty()) {
+        return;
+    }
+    const QString arquivo =
+        EscolherArquivoFigura
+            ? EscolherArquivoFigura()
+            : QFileDialog::getOpenFileName(
+                  this, QStringLiteral("Carregar figura"), QString(),
+                  QStringLiteral("Figuras (*.png *.jpg *.jpeg *.bmp *.gif);;Todos (*)"));
+    if (arquivo.isEmpty()) {
+        return;
+    }
+    QImageReader leitor(arquivo);
+    const QSize tamanho = leitor.size();
+    if (!tamanho.isValid() || qint64(tamanho.width()) * tamanho.height() > PixelsMaximosArquivo) {
+        Operador().Mostrar(QStringLiteral("Não foi possível usar a figura \"%1\": %2")
+                               .arg(arquivo, tamanho.isValid() ? QStringLiteral("grande demais")
+                                                               : leitor.errorString()));
+        return;
+    }
+    QImage figura = leitor.read();
+    if (figura.isNull()) {
+        Operador().Mostrar(QStringLiteral("Não foi possível usar a figura \"%1\": %2")
+                               .arg(arquivo, leitor.errorString()));
+        return;
+    }
+    // Sharper than any label printer needs; a larger picture only makes the template big.
+    if (figura.width() > LadoMaximoFigura || figura.height() > LadoMaximoFigura) {
+        figura = figura.scaled(LadoMaximoFigura, LadoMaximoFigura, Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation);
+    }
+    QImage opaca(figura.size(), QImage::Format_RGB32);
+    opaca.fill(Qt::white);
+    QPainter(&opaca).drawImage(0, 0, figura);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    opaca.save(&buffer, "BMP");
+    const QByteArray classe = QByteArrayLiteral("TBitmap");
+    QByteArray fluxo;
+    fluxo.append(static_cast<char>(classe.size())).append(classe);
+    const quint32 comprimento = qToLittleEndian(static_cast<quint32>(bmp.size()));
+    fluxo.append(reinterpret_cast<const char*>(&comprimento), sizeof comprimento).append(bmp);
+    Aplicar({{QStringLiteral("Picture.PropData"), QString::fromLatin1(fluxo.toHex().toUpper())}});
 }
 
 void TPainelPropriedades::AplicarPendentes() {

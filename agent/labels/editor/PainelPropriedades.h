@@ -3,6 +3,7 @@
 #include "labels/DadosEtiqueta.h"
 
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -12,6 +13,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class QToolButton;
 class TDocumentoEditor;
@@ -26,6 +28,10 @@ public:
     // Shows an object's properties; "" shows none.
     void Mostrar(const QString& nome);
     void FocarTexto();
+    // The picture file a picture object loads; empty asks the user in a file dialog. Tests
+    // script it.
+    std::function<QString()> EscolherArquivoFigura;
+
     // Applies what is typed in the text and expression fields but not applied yet.
     void AplicarPendentes();
 
@@ -45,6 +51,7 @@ private:
     void AplicarCampo();
     void AplicarTexto();
     void AplicarExpressao();
+    void CarregarFigura();
     void PreencherTipos(bool bidimensional, const QString& atual);
 
     TDocumentoEditor& documento_;
@@ -67,6 +74,7 @@ private:
     QDoubleSpinBox* edtEspessura_ = nullptr;
     QComboBox* cmbTipoBarra_ = nullptr;
     QComboBox* cmbForma_ = nullptr;
+    QPushButton* btnFigura_ = nullptr;
     QComboBox* cmbCampo_ = nullptr;
     QLineEdit* edtExpressao_ = nullptr;
     QPlainTextEdit* edtTexto_ = nullptr;
