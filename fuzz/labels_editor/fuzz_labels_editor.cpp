@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
-// Any bytes as a template: it opens or says why, and what opens takes a few edits that are then
-// all undone and redone, back to exactly the saved bytes each way.
+// Any bytes as a template: it opens or says why, and what opens takes a few edits that leave a
+// template that opens again, and are then all undone and redone, back to exactly the saved bytes
+// each way.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TDocumentoEditor documento;
     const QString erro = documento.Abrir(
@@ -47,8 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     documento.Mover(objeto, {2.5, -1});
     documento.DefinirArea(objeto, {1, 1, 30, 8});
     documento.DefinirAtributos(objeto, {{"Font.Name", "Courier New"}, {"Text", "<&\"x\">"}});
+    // The root's attribute values, which may be any text, tried as names and values.
+    int tentativas = 0;
+    for (const pugi::xml_attribute a :
+         documento.Modelo().Documento().document_element().attributes()) {
+        if (++tentativas > 3) {
+            break;
+        }
+        const QString texto = QString::fromUtf8(a.value());
+        documento.DefinirAtributo(objeto, texto, texto);
+        documento.DefinirAtributo(objeto, QStringLiteral("Name"), texto);
+    }
     documento.Remover(novo);
     const QByteArray editado = documento.Salvar();
+    // Whatever the edits wrote is a template again.
+    TDocumentoEditor relido;
+    if (!relido.Abrir(editado).isEmpty()) {
+        std::abort();
+    }
     while (documento.Desfazer()) {
     }
     if (documento.Salvar() != aberto || documento.Modificado()) {

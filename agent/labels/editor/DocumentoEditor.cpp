@@ -62,13 +62,22 @@ bool Finito(const QRectF& r) {
 
 // Attribute names as XML spells them (the ASCII part of its name characters).
 bool NomeAtributoValido(const QString& nome) {
-    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.\\-]*$"));
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[A-Za-z_][A-Za-z0-9_.\\-]*"));
+    return valido.match(nome).hasMatch();
+}
+
+// Field names are element names of the job, which may hold any letter.
+bool NomeCampoValido(const QString& nome) {
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[\\p{L}_][\\p{L}\\p{N}_.\\-]*"));
     return valido.match(nome).hasMatch();
 }
 
 // Component names are identifiers, as the designer's script refers to them.
 bool NomeComponenteValido(const QString& nome) {
-    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[A-Za-z_][A-Za-z0-9_]*"));
     return valido.match(nome).hasMatch();
 }
 
@@ -133,8 +142,7 @@ QString TDocumentoEditor::AdicionarCampo(TTipoObjetoFr3 tipo, const QString& cam
                                          int banda, QPointF posicaoMm) {
     const bool vinculavel = tipo == TTipoObjetoFr3::Memo || tipo == TTipoObjetoFr3::CodigoBarras ||
                             tipo == TTipoObjetoFr3::CodigoBarras2D;
-    // Field names come from element names of the job.
-    if (!vinculavel || !NomeAtributoValido(campo)) {
+    if (!vinculavel || !NomeCampoValido(campo)) {
         return {};
     }
     return AdicionarObjeto(tipo, campo, pagina, banda,
