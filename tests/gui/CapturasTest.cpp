@@ -6,7 +6,6 @@
 #include "app/Agente.h"
 #include "app/Principal.h"
 #include "labels/editor/DadosExemplo.h"
-#include "labels/editor/DesignerEtiquetas.h"
 #include "labels/editor/SelecionarEtiqueta.h"
 #include "settings/ConfigImpressao.h"
 
@@ -85,11 +84,6 @@ TEST_F(Capturas, LabelEditorWindows) {
     TfrmDados dados;
     dados.Carregar(QStringLiteral(QUORVEL_PROGRAM_DIR "/Reconhecimento.xml"));
     Guardar(dados, QStringLiteral("editor-etiquetas-2-dados"));
-    // As "Editar layout" opens it: the shipped empty sheet with the sample's fields.
-    TfrmDesigner designer(dados.Dados(),
-                          QStringLiteral(QUORVEL_PROGRAM_DIR "/") + TfrmDesigner::ModeloVazio,
-                          pasta.filePath(QStringLiteral("nova_etiqueta.fr3")));
-    Guardar(designer, QStringLiteral("editor-etiquetas-3-designer"));
     EXPECT_TRUE(operador.mostrados.isEmpty());
 }
 

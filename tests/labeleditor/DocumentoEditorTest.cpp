@@ -89,6 +89,13 @@ TEST_F(DocumentoEditorTest, NovoENovosObjetosComPadroesQueOMotorLeSemAvisos) {
     EXPECT_EQ(std::tuple(local.Pagina, local.Banda, local.Objeto), std::tuple(0, 0, 7));
     EXPECT_EQ(documento.Localizar("Nenhum").Objeto, -1);
     EXPECT_TRUE(documento.Modificado());
+
+    // Page sizes the engine refuses are brought within its bounds.
+    documento.Novo(qQNaN(), 5000);
+    EXPECT_FALSE(documento.Modificado());
+    EXPECT_EQ(documento.Modelo().Paginas()[0].LarguraMm, 100);
+    EXPECT_EQ(documento.Modelo().Paginas()[0].AlturaMm, TModeloFr3::LadoMaximoPaginaMm);
+    EXPECT_EQ(LogsDoMotor(), QStringList());
 }
 
 TEST_F(DocumentoEditorTest, CamposVinculadosComoOsModelosPublicados) {
@@ -107,6 +114,8 @@ TEST_F(DocumentoEditorTest, CamposVinculadosComoOsModelosPublicados) {
     EXPECT_EQ(objetos[1].DataField, "codigo");
     EXPECT_EQ(objetos[2].DataField, "codigo");
     EXPECT_FALSE(objetos[1].Texto.isEmpty());  // what the designer shows unbound
+    ASSERT_EQ(documento.AdicionarCampo(Memo, "observação", 0, 0, {5, 30}), "Memo2");
+    EXPECT_EQ(documento.Atributo("Memo2", "Text"), "[frxDBDataset1.\"observação\"]");
 
     // Refused: types that take no field, field names no job can give, bands that do not exist.
     const QByteArray antes = documento.Salvar();
@@ -114,6 +123,8 @@ TEST_F(DocumentoEditorTest, CamposVinculadosComoOsModelosPublicados) {
     EXPECT_EQ(documento.AdicionarCampo(Linha, "nome", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "a\"]+[b", 0, 0, {0, 0}), "");
+    EXPECT_EQ(documento.AdicionarCampo(Memo, "dois campos", 0, 0, {0, 0}), "");
+    EXPECT_EQ(documento.AdicionarCampo(Memo, "nome\n", 0, 0, {0, 0}), "");
     EXPECT_EQ(documento.AdicionarCampo(Memo, "nome", 0, 1, {0, 0}), "");
     EXPECT_EQ(documento.Adicionar(Memo, 1, 0, {0, 0, 10, 10}), "");
     EXPECT_EQ(documento.Adicionar(Memo, 0, -1, {0, 0, 10, 10}), "");
@@ -231,11 +242,13 @@ TEST_F(DocumentoEditorTest, AtributosNomesEValoresValidados) {
         {"Memo2", {{"Text", "x"}, {"", "x"}}},
         {"Memo2", {{"Text", "x"}, {"1a", "x"}}},
         {"Memo2", {{"Text", "x"}, {"a b", "x"}}},
+        {"Memo2", {{"Text", "x"}, {"a\n", "x"}}},
         {"Memo2", {{"Text", "x"}, {"a\"=\"", "x"}}},
         {"Memo2", {{"Text", QString(QChar(0)) + "x"}}},
         {"Memo2", {{"Name", "MEMTITULO"}}},  // names are one without regard to case
         {"Memo2", {{"Name", "Page1"}}},
         {"Memo2", {{"Name", "dois nomes"}}},
+        {"Memo2", {{"Name", "Memo9\n"}}},
         {"Memo2", {{"Name", ""}}},
         {"Page1", {{"PaperWidth", "5000"}}},  // the engine would refuse the template
         {"Page1", {{"PaperHeight", "-1"}}},

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+// Qt's font database lives until exit and fontconfig's caches with it; they are no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libfreetype\n";
+}
+
 namespace {
 
 const QByteArray trabalho =

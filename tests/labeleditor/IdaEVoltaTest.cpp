@@ -2,7 +2,7 @@
 #include "labels/editor/DocumentoEditor.h"
 
 #include <gtest/gtest.h>
-#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 namespace {
@@ -12,12 +12,13 @@ QStringList Modelos() {
     QStringList arquivos;
     for (const char* pasta :
          {"/tests/labels/modelos", "/tests/labelcmds/modelos", "/agent/labels/editor/dados"}) {
-        const QDir dir(QStringLiteral(QUORVEL_SOURCE_DIR) + QLatin1String(pasta));
-        for (const QFileInfo& arquivo :
-             dir.entryInfoList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name)) {
-            arquivos.append(arquivo.filePath());
+        QDirIterator arquivo(QStringLiteral(QUORVEL_SOURCE_DIR) + QLatin1String(pasta),
+                             {QStringLiteral("*.fr3")}, QDir::Files, QDirIterator::Subdirectories);
+        while (arquivo.hasNext()) {
+            arquivos.append(arquivo.next());
         }
     }
+    arquivos.sort();
     return arquivos;
 }
 

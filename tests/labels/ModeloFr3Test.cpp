@@ -99,6 +99,20 @@ TEST_F(ModeloFr3Test, SalvarSemEdicaoMantemArvoreInclusiveDesconhecidos) {
     EXPECT_TRUE(salvo.contains("Text=\"begin&#13;&#10;&#13;&#10;end.\"")) << salvo.constData();
 }
 
+// Indenting every level would make the saved copy of a deeply nested file grow with the square
+// of its depth.
+TEST_F(ModeloFr3Test, SalvarAninhadoProfundoSemCrescerAoQuadrado) {
+    const int niveis = 20000;
+    const QByteArray bytes = "<TfrxReport><TfrxReportPage>" + QByteArray("<a>").repeated(niveis) +
+                             QByteArray("</a>").repeated(niveis) + "</TfrxReportPage></TfrxReport>";
+    ASSERT_EQ(Carregar(bytes), "");
+    const QByteArray salvo = modelo.Salvar();
+    EXPECT_LT(salvo.size(), 2 * bytes.size());
+    TModeloFr3 relido;
+    ASSERT_EQ(relido.Carregar(salvo), "");
+    EXPECT_EQ(Arvore(relido.Documento()), Arvore(modelo.Documento()));
+}
+
 TEST_F(ModeloFr3Test, LeValoresTipadosDoModelo) {
     ASSERT_EQ(Carregar(LerModeloTeste(QStringLiteral("etiqueta_100x50.fr3"))), "");
     ASSERT_EQ(modelo.Paginas().size(), 1);

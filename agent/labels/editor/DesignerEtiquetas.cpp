@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -64,6 +65,11 @@ TfrmDesigner::TfrmDesigner(const TDadosEtiqueta& amostra, const QString& arquivo
     previa_->Agendar();
 }
 
+// Hidden while the document still exists: losing focus applies what the panel holds typed.
+TfrmDesigner::~TfrmDesigner() {
+    hide();
+}
+
 void TfrmDesigner::Abrir(const QString& arquivoModelo) {
     QFile arquivo(arquivoModelo);
     if (!arquivo.exists()) {
@@ -108,13 +114,13 @@ void TfrmDesigner::CriarAreas() {
     rolagemPainel->setWidget(painel_);
     rolagemPainel->setWidgetResizable(true);
     rolagemPainel->setFrameShape(QFrame::NoFrame);
+    rolagemPainel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     previa_ = new TPreviaEtiqueta(documento_, amostra_);
 
     auto* direita = new QSplitter(Qt::Vertical);
     direita->addWidget(Grupo(QStringLiteral("Propriedades"), rolagemPainel));
     direita->addWidget(Grupo(QStringLiteral("Prévia com o 1º registro"), previa_));
-    direita->setStretchFactor(0, 3);
-    direita->setStretchFactor(1, 2);
+    direita->setSizes({440, 300});
 
     auto* divisor = new QSplitter(Qt::Horizontal);
     divisor->setObjectName(QStringLiteral("splPrincipal"));
@@ -122,7 +128,7 @@ void TfrmDesigner::CriarAreas() {
     divisor->addWidget(rolagem_);
     divisor->addWidget(direita);
     divisor->setStretchFactor(1, 1);
-    divisor->setSizes({250, 610, 340});
+    divisor->setSizes({210, 630, 360});
 
     auto* ajuda = new QLabel(QStringLiteral(
         "Clique para selecionar; arraste para mover ou pelas alças para redimensionar. "
@@ -202,23 +208,33 @@ void TfrmDesigner::CriarBarra() {
     actExcluir_->setEnabled(false);
     barra->addSeparator();
 
-    barra
-        ->addAction(QStringLiteral("−"), tela_,
-                    [this] { tela_->DefinirZoom(tela_->Zoom() / 1.25); })
-        ->setToolTip(QStringLiteral("Diminuir o zoom (Ctrl+roda)"));
+    const auto acaoZoom = [this, barra](const QString& texto, const char* nome, const QString& dica,
+                                        double fator) {
+        QAction* acao = barra->addAction(texto);
+        acao->setObjectName(QString::fromLatin1(nome));
+        acao->setToolTip(dica);
+        // 0 fits the drawing in the view, a negative factor is true size.
+        connect(acao, &QAction::triggered, this, [this, fator] {
+            if (fator == 0) {
+                AjustarZoom();
+            } else {
+                tela_->DefinirZoom(fator < 0 ? 1 : tela_->Zoom() * fator);
+            }
+        });
+    };
+    acaoZoom(QStringLiteral("−"), "actZoomMenos", QStringLiteral("Diminuir o zoom (Ctrl+roda)"),
+             1 / 1.25);
     lblZoom_ = new QLabel;
     lblZoom_->setObjectName(QStringLiteral("lblZoom"));
     lblZoom_->setMinimumWidth(44);
     lblZoom_->setAlignment(Qt::AlignCenter);
     barra->addWidget(lblZoom_);
-    barra
-        ->addAction(QStringLiteral("+"), tela_,
-                    [this] { tela_->DefinirZoom(tela_->Zoom() * 1.25); })
-        ->setToolTip(QStringLiteral("Aumentar o zoom (Ctrl+roda)"));
-    barra->addAction(QStringLiteral("100%"), tela_, [this] { tela_->DefinirZoom(1); })
-        ->setToolTip(QStringLiteral("Tamanho real"));
-    barra->addAction(QStringLiteral("Ajustar"), this, &TfrmDesigner::AjustarZoom)
-        ->setToolTip(QStringLiteral("Mostrar a página inteira"));
+    acaoZoom(QStringLiteral("+"), "actZoomMais", QStringLiteral("Aumentar o zoom (Ctrl+roda)"),
+             1.25);
+    acaoZoom(QStringLiteral("100%"), "actZoomReal",
+             QStringLiteral("Tamanho real: os milímetros da etiqueta na tela"), -1);
+    acaoZoom(QStringLiteral("Ajustar"), "actAjustar", QStringLiteral("Mostrar a página inteira"),
+             0);
     const auto mostrarZoom = [this](double zoom) {
         lblZoom_->setText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
     };
@@ -264,8 +280,11 @@ void TfrmDesigner::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
     if (!zoomInicial_) {
         zoomInicial_ = true;
-        // A small label at true size is hard to work on; a large sheet does not fit.
-        tela_->DefinirZoom(qMin(tela_->ZoomParaCaber(rolagem_->viewport()->size()), 3.0));
+        // A small label at true size is hard to work on; a large sheet does not fit. The
+        // viewport has its size once the layout has run.
+        QTimer::singleShot(0, this, [this] {
+            tela_->DefinirZoom(qMin(tela_->ZoomParaCaber(rolagem_->viewport()->size()), 3.0));
+        });
     }
 }
 
@@ -301,6 +320,7 @@ void TfrmDesigner::Refazer() {
 }
 
 bool TfrmDesigner::Salvar() {
+    painel_->AplicarPendentes();
     const QString alvo = Resolver(arquivoSalvar_);
     if (QFileInfo(alvo).fileName().compare(ModeloVazio, Qt::CaseInsensitive) == 0) {
         Operador().Mostrar(
@@ -336,6 +356,7 @@ QMessageBox::StandardButton TfrmDesigner::Perguntar() {
 }
 
 void TfrmDesigner::reject() {
+    painel_->AplicarPendentes();
     if (documento_.Modificado()) {
         switch (Perguntar()) {
             case QMessageBox::Save:

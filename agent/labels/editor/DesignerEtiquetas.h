@@ -29,6 +29,7 @@ public:
     // label when the file is missing); arquivoSalvar: where saving writes.
     TfrmDesigner(const TDadosEtiqueta& amostra, const QString& arquivoModelo,
                  const QString& arquivoSalvar, QWidget* parent = nullptr);
+    ~TfrmDesigner() override;
 
     // Writes the template to the save file at once (atomically): true when written.
     bool Salvar();

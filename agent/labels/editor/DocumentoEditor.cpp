@@ -62,13 +62,22 @@ bool Finito(const QRectF& r) {
 
 // Attribute names as XML spells them (the ASCII part of its name characters).
 bool NomeAtributoValido(const QString& nome) {
-    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.\\-]*$"));
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[A-Za-z_][A-Za-z0-9_.\\-]*"));
+    return valido.match(nome).hasMatch();
+}
+
+// Field names are element names of the job, which may hold any letter.
+bool NomeCampoValido(const QString& nome) {
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[\\p{L}_][\\p{L}\\p{N}_.\\-]*"));
     return valido.match(nome).hasMatch();
 }
 
 // Component names are identifiers, as the designer's script refers to them.
 bool NomeComponenteValido(const QString& nome) {
-    static const QRegularExpression valido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression valido(
+        QRegularExpression::anchoredPattern(u"[A-Za-z_][A-Za-z0-9_]*"));
     return valido.match(nome).hasMatch();
 }
 
@@ -133,8 +142,7 @@ QString TDocumentoEditor::AdicionarCampo(TTipoObjetoFr3 tipo, const QString& cam
                                          int banda, QPointF posicaoMm) {
     const bool vinculavel = tipo == TTipoObjetoFr3::Memo || tipo == TTipoObjetoFr3::CodigoBarras ||
                             tipo == TTipoObjetoFr3::CodigoBarras2D;
-    // Field names come from element names of the job.
-    if (!vinculavel || !NomeAtributoValido(campo)) {
+    if (!vinculavel || !NomeCampoValido(campo)) {
         return {};
     }
     return AdicionarObjeto(tipo, campo, pagina, banda,
@@ -160,13 +168,14 @@ QString TDocumentoEditor::AdicionarObjeto(TTipoObjetoFr3 tipo, const QString& ca
         if (!campo.isEmpty()) {
             ObjetosNovosFr3::VincularCampo(objeto, tipo, DataSetPadrao, campo);
         }
+        return true;
     });
     return feito ? nome : QString();
 }
 
 bool TDocumentoEditor::Remover(const QString& nome) {
     pugi::xml_node no = No(nome);
-    return no && Editar([&] { no.parent().remove_child(no); });
+    return no && Editar([&] { return no.parent().remove_child(no); });
 }
 
 bool TDocumentoEditor::Mover(const QString& nome, QPointF deslocamentoMm) {
@@ -183,7 +192,7 @@ bool TDocumentoEditor::Mover(const QString& nome, QPointF deslocamentoMm) {
                           qBound(0.0, Ajustar(destinoMm.y()) * PixelsPorMm,
                                  qMax(0.0, espaco.height() - atual.height())));
     const QRectF area(destino, atual.size());
-    return Editar([&] { EscreverArea(no, area); });
+    return Editar([&] { return EscreverArea(no, area); });
 }
 
 bool TDocumentoEditor::DefinirArea(const QString& nome, const QRectF& areaMm) {
@@ -193,7 +202,7 @@ bool TDocumentoEditor::DefinirArea(const QString& nome, const QRectF& areaMm) {
     }
     const QRectF area =
         DentroDaBanda(EmPixels(AjustarArea(areaMm.normalized())), EspacoBanda(no.parent()));
-    return Editar([&] { EscreverArea(no, area); });
+    return Editar([&] { return EscreverArea(no, area); });
 }
 
 bool TDocumentoEditor::DefinirAtributo(const QString& nome, const QString& atributo,
@@ -216,18 +225,25 @@ bool TDocumentoEditor::DefinirAtributos(const QString& nome,
         }
     }
     return Editar([&] {
+        bool mudou = false;
         for (const auto& [atributo, valor] : valores) {
             const QByteArray chave = atributo.toUtf8();
             if (valor.isEmpty()) {
-                no.remove_attribute(chave.constData());
+                mudou |= no.remove_attribute(chave.constData());
                 continue;
             }
             pugi::xml_attribute a = no.attribute(chave.constData());
+            const QByteArray texto = valor.toUtf8();
+            if (a && QByteArrayView(a.value()) == texto) {
+                continue;
+            }
             if (!a) {
                 a = no.append_attribute(chave.constData());
             }
-            a.set_value(valor.toUtf8().constData());
+            a.set_value(texto.constData());
+            mudou = true;
         }
+        return mudou;
     });
 }
 
@@ -277,10 +293,9 @@ bool TDocumentoEditor::Refazer() {
     return seguinte && Restaurar(*seguinte);
 }
 
-bool TDocumentoEditor::Editar(const std::function<void()>& mudanca) {
+bool TDocumentoEditor::Editar(const std::function<bool()>& mudanca) {
     QByteArray antes = modelo_.Salvar();
-    mudanca();
-    if (modelo_.Salvar() == antes) {
+    if (!mudanca()) {
         return true;  // nothing changed: no step to undo
     }
     if (!modelo_.Reler().isEmpty()) {
@@ -350,9 +365,10 @@ QRectF TDocumentoEditor::AjustarArea(const QRectF& areaMm) const {
     return {Ajustar(areaMm.x()), Ajustar(areaMm.y()), lado(areaMm.width()), lado(areaMm.height())};
 }
 
-void TDocumentoEditor::EscreverArea(pugi::xml_node no, const QRectF& areaPixels) const {
+bool TDocumentoEditor::EscreverArea(pugi::xml_node no, const QRectF& areaPixels) const {
     const double valores[] = {areaPixels.x(), areaPixels.y(), areaPixels.width(),
                               areaPixels.height()};
+    bool mudou = false;
     for (int i = 0; i < 4; ++i) {
         pugi::xml_attribute a = no.attribute(coordenadas[i]);
         if (a && std::abs(Numero(no, coordenadas[i]) - valores[i]) < 1e-6) {
@@ -362,5 +378,7 @@ void TDocumentoEditor::EscreverArea(pugi::xml_node no, const QRectF& areaPixels)
             a = no.append_attribute(coordenadas[i]);
         }
         a.set_value(ValoresFr3::TextoNumero(valores[i], separador_).toUtf8().constData());
+        mudou = true;
     }
+    return mudou;
 }

@@ -67,9 +67,10 @@ public:
     bool Refazer();
 
 private:
-    // Applies one change to the tree as an undo step. Callers check the change first; one that
-    // leaves a template the engine cannot read is taken back and gives false.
-    bool Editar(const std::function<void()>& mudanca);
+    // Applies one change to the tree as an undo step; mudanca says whether it changed anything.
+    // Callers check the change first; one that leaves a template the engine cannot read is taken
+    // back and gives false.
+    bool Editar(const std::function<bool()>& mudanca);
     bool Restaurar(const QByteArray& bytes);
     void Recomecar();
     QString AdicionarObjeto(TTipoObjetoFr3 tipo, const QString& campo, int pagina, int banda,
@@ -82,8 +83,9 @@ private:
     QString NomeNovo(TTipoObjetoFr3 tipo) const;
     double Ajustar(double mm) const;
     QRectF AjustarArea(const QRectF& areaMm) const;
-    // Writes the coordinates that differ from the element's, in the template's number spelling.
-    void EscreverArea(pugi::xml_node no, const QRectF& areaPixels) const;
+    // Writes the coordinates that differ from the element's, in the template's number spelling;
+    // false when none did.
+    bool EscreverArea(pugi::xml_node no, const QRectF& areaPixels) const;
 
     TModeloFr3 modelo_;
     double gradeMm_ = 1;

@@ -1,25 +1,37 @@
 #include "labels/editor/PainelPropriedades.h"
 
+#include "app/Operador.h"
 #include "labels/editor/DocumentoEditor.h"
 #include "labels/editor/TiposCodigoBarras.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QtEndian>
 #include <vector>
 
 namespace {
+
+// Pictures the designer takes: the file at most this large, stored at most this wide and high.
+constexpr qint64 PixelsMaximosArquivo = 50'000'000;
+constexpr int LadoMaximoFigura = 1600;
 
 // The format's numbers are written with a decimal comma, as the office's templates have them.
 QString Numero(double valor) {
@@ -85,7 +97,20 @@ TPainelPropriedades::TPainelPropriedades(TDocumentoEditor& documento, const TDad
 }
 
 void TPainelPropriedades::Criar() {
-    form_ = new QFormLayout(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    lblNada_ = new QLabel(QStringLiteral(
+        "Selecione um objeto na etiqueta para ver e mudar suas propriedades, ou escolha uma "
+        "ferramenta na barra e clique numa banda para colocar um objeto."));
+    lblNada_->setObjectName(QStringLiteral("lblNadaSelecionado"));
+    lblNada_->setWordWrap(true);
+    lblNada_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    campos_ = new QWidget;
+    layout->addWidget(lblNada_);
+    layout->addWidget(campos_);
+    layout->addStretch();
+    form_ = new QFormLayout(campos_);
+    form_->setContentsMargins(0, 0, 0, 0);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     edtNome_ = new QLineEdit;
     edtNome_->setObjectName(QStringLiteral("edtNome"));
@@ -133,9 +158,15 @@ void TPainelPropriedades::Criar() {
         cmbForma_->addItem(QString::fromUtf8(texto), QString::fromLatin1(valor));
     }
     form_->addRow(QStringLiteral("Forma:"), cmbForma_);
+    btnFigura_ = new QPushButton(QStringLiteral("Carregar arquivo..."));
+    btnFigura_->setObjectName(QStringLiteral("btnFigura"));
+    btnFigura_->setToolTip(QStringLiteral("PNG, JPEG, BMP ou GIF"));
+    form_->addRow(QStringLiteral("Figura:"), btnFigura_);
 
     cmbFonte_ = new QFontComboBox;
     cmbFonte_->setObjectName(QStringLiteral("cmbFonte"));
+    cmbFonte_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFonte_->setMinimumContentsLength(12);
     form_->addRow(QStringLiteral("Fonte:"), cmbFonte_);
     linhaEstilo_ = new QWidget;
     auto* estilo = new QHBoxLayout(linhaEstilo_);
@@ -211,8 +242,15 @@ void TPainelPropriedades::Ligar() {
     for (QDoubleSpinBox* campo : {edtX_, edtY_, edtLargura_, edtAltura_}) {
         connect(campo, &QDoubleSpinBox::valueChanged, this, &TPainelPropriedades::AplicarArea);
     }
-    connect(cmbFonte_, &QFontComboBox::currentFontChanged, this,
-            &TPainelPropriedades::AplicarFonte);
+    // The family as the template names it: a font missing here (Arial) must not be replaced
+    // by the one the system shows instead.
+    connect(cmbFonte_, &QFontComboBox::activated, this, &TPainelPropriedades::AplicarFonte);
+    connect(cmbFonte_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const TObjetoFr3* objeto = Objeto(documento_, nome_);
+        if (objeto && cmbFonte_->currentText() != objeto->Fonte.Nome) {
+            AplicarFonte();
+        }
+    });
     connect(edtTamanho_, &QSpinBox::valueChanged, this, &TPainelPropriedades::AplicarFonte);
     for (QToolButton* botao : {btnNegrito_, btnItalico_, btnSublinhado_}) {
         connect(botao, &QToolButton::toggled, this, &TPainelPropriedades::AplicarFonte);
@@ -235,38 +273,36 @@ void TPainelPropriedades::Ligar() {
     connect(cmbForma_, &QComboBox::activated, this, [this] {
         Aplicar({{QStringLiteral("Shape"), cmbForma_->currentData().toString()}});
     });
+    connect(btnFigura_, &QPushButton::clicked, this, &TPainelPropriedades::CarregarFigura);
     connect(cmbCampo_, &QComboBox::activated, this, &TPainelPropriedades::AplicarCampo);
-    connect(edtExpressao_, &QLineEdit::editingFinished, this, [this] {
-        if (!nome_.isEmpty() &&
-            edtExpressao_->text() != documento_.Atributo(nome_, QStringLiteral("Expression"))) {
-            Aplicar({{QStringLiteral("Expression"), edtExpressao_->text()}});
-        }
-    });
+    connect(edtExpressao_, &QLineEdit::editingFinished, this,
+            &TPainelPropriedades::AplicarExpressao);
 }
 
 void TPainelPropriedades::Mostrar(const QString& nome) {
     const TObjetoFr3* objeto = Objeto(documento_, nome);
     nome_ = objeto ? nome : QString();
-    setEnabled(objeto != nullptr);
-    const bool memo = objeto && objeto->Tipo == TTipoObjetoFr3::Memo;
-    const bool barras = objeto && (objeto->Tipo == TTipoObjetoFr3::CodigoBarras ||
-                                   objeto->Tipo == TTipoObjetoFr3::CodigoBarras2D);
-    const bool forma = objeto && objeto->Tipo == TTipoObjetoFr3::Forma;
-    const bool linha = objeto && objeto->Tipo == TTipoObjetoFr3::Linha;
-    form_->setRowVisible(edtTexto_, memo || !objeto);
+    lblNada_->setVisible(!objeto);
+    campos_->setVisible(objeto != nullptr);
+    if (!objeto) {
+        return;
+    }
+    const bool memo = objeto->Tipo == TTipoObjetoFr3::Memo;
+    const bool barras = objeto->Tipo == TTipoObjetoFr3::CodigoBarras ||
+                        objeto->Tipo == TTipoObjetoFr3::CodigoBarras2D;
+    const bool forma = objeto->Tipo == TTipoObjetoFr3::Forma;
+    const bool linha = objeto->Tipo == TTipoObjetoFr3::Linha;
+    form_->setRowVisible(edtTexto_, memo);
     form_->setRowVisible(cmbCampo_, barras || (memo && !objeto->DataField.isEmpty()));
     form_->setRowVisible(edtExpressao_, barras);
     form_->setRowVisible(cmbTipoBarra_, barras);
     form_->setRowVisible(cmbForma_, forma);
-    form_->setRowVisible(cmbFonte_, memo || barras || !objeto);
-    form_->setRowVisible(linhaEstilo_, memo || barras || !objeto);
-    form_->setRowVisible(cmbAlinhamentoH_, memo || !objeto);
-    form_->setRowVisible(cmbAlinhamentoV_, memo || !objeto);
+    form_->setRowVisible(btnFigura_, objeto->Tipo == TTipoObjetoFr3::Figura);
+    form_->setRowVisible(cmbFonte_, memo || barras);
+    form_->setRowVisible(linhaEstilo_, memo || barras);
+    form_->setRowVisible(cmbAlinhamentoH_, memo);
+    form_->setRowVisible(cmbAlinhamentoV_, memo);
     form_->setRowVisible(linhaMoldura_, !linha && !forma);
-    if (!objeto) {
-        edtNome_->setText(QStringLiteral("(nada selecionado)"));
-        return;
-    }
 
     std::vector<QSignalBlocker> bloqueios;
     for (QWidget* campo : findChildren<QWidget*>()) {
@@ -292,6 +328,7 @@ void TPainelPropriedades::Mostrar(const QString& nome) {
     }
     cmbForma_->setCurrentIndex(qMax(0, cmbForma_->findData(objeto->Forma)));
     cmbFonte_->setCurrentFont(QFont(objeto->Fonte.Nome));
+    cmbFonte_->setEditText(objeto->Fonte.Nome);
     edtTamanho_->setValue(qRound(objeto->Fonte.Altura * 72 / 96));
     btnNegrito_->setChecked(objeto->Fonte.Negrito);
     btnItalico_->setChecked(objeto->Fonte.Italico);
@@ -362,7 +399,8 @@ void TPainelPropriedades::AplicarFonte() {
     }
     const int estilo = (btnNegrito_->isChecked() ? 1 : 0) | (btnItalico_->isChecked() ? 2 : 0) |
                        (btnSublinhado_->isChecked() ? 4 : 0) | (objeto->Fonte.Riscado ? 8 : 0);
-    Aplicar({{QStringLiteral("Font.Name"), cmbFonte_->currentFont().family()},
+    const QString familia = cmbFonte_->currentText().trimmed();
+    Aplicar({{QStringLiteral("Font.Name"), familia.isEmpty() ? objeto->Fonte.Nome : familia},
              {QStringLiteral("Font.Height"),
               QString::number(-qRound(edtTamanho_->value() * 96.0 / 72))},
              {QStringLiteral("Font.Style"), QString::number(estilo)},
@@ -385,12 +423,80 @@ void TPainelPropriedades::AplicarCampo() {
              {QStringLiteral("DataField"), campo}});
 }
 
+// The picture is stored as a Delphi bitmap, the graphic class every report designer reads: the
+// class name as a short string, the file's length, the BMP file.
+void TPainelPropriedades::CarregarFigura() {
+    if (nome_.isEmpty()) {
+        return;
+    }
+    const QString arquivo =
+        EscolherArquivoFigura
+            ? EscolherArquivoFigura()
+            : QFileDialog::getOpenFileName(
+                  this, QStringLiteral("Carregar figura"), QString(),
+                  QStringLiteral("Figuras (*.png *.jpg *.jpeg *.bmp *.gif);;Todos (*)"));
+    if (arquivo.isEmpty()) {
+        return;
+    }
+    QImageReader leitor(arquivo);
+    const QSize tamanho = leitor.size();
+    if (!tamanho.isValid() || qint64(tamanho.width()) * tamanho.height() > PixelsMaximosArquivo) {
+        Operador().Mostrar(QStringLiteral("Não foi possível usar a figura \"%1\": %2")
+                               .arg(arquivo, tamanho.isValid() ? QStringLiteral("grande demais")
+                                                               : leitor.errorString()));
+        return;
+    }
+    QImage figura = leitor.read();
+    if (figura.isNull()) {
+        Operador().Mostrar(QStringLiteral("Não foi possível usar a figura \"%1\": %2")
+                               .arg(arquivo, leitor.errorString()));
+        return;
+    }
+    // Sharper than any label printer needs; a larger picture only makes the template big.
+    if (figura.width() > LadoMaximoFigura || figura.height() > LadoMaximoFigura) {
+        figura = figura.scaled(LadoMaximoFigura, LadoMaximoFigura, Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation);
+    }
+    QImage opaca(figura.size(), QImage::Format_RGB32);
+    opaca.fill(Qt::white);
+    QPainter(&opaca).drawImage(0, 0, figura);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    opaca.save(&buffer, "BMP");
+    const QByteArray classe = QByteArrayLiteral("TBitmap");
+    QByteArray fluxo;
+    fluxo.append(static_cast<char>(classe.size())).append(classe);
+    const quint32 comprimento = qToLittleEndian(static_cast<quint32>(bmp.size()));
+    fluxo.append(reinterpret_cast<const char*>(&comprimento), sizeof comprimento).append(bmp);
+    Aplicar({{QStringLiteral("Picture.PropData"), QString::fromLatin1(fluxo.toHex().toUpper())}});
+}
+
+void TPainelPropriedades::AplicarPendentes() {
+    AplicarTexto();
+    AplicarExpressao();
+}
+
+void TPainelPropriedades::AplicarExpressao() {
+    if (!nome_.isEmpty() && !edtExpressao_->isHidden() &&
+        edtExpressao_->text() != documento_.Atributo(nome_, QStringLiteral("Expression"))) {
+        Aplicar({{QStringLiteral("Expression"), edtExpressao_->text()}});
+    }
+}
+
 // Memo lines end in CR LF in the format.
 void TPainelPropriedades::AplicarTexto() {
     const QString texto = edtTexto_->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
-    if (!nome_.isEmpty() && texto != documento_.Atributo(nome_, QStringLiteral("Text"))) {
-        Aplicar({{QStringLiteral("Text"), texto}});
+    if (nome_.isEmpty() || edtTexto_->isHidden() ||
+        texto == documento_.Atributo(nome_, QStringLiteral("Text"))) {
+        return;
     }
+    // A memo's DataField wins over its text when printed, so a typed text takes its place.
+    QList<std::pair<QString, QString>> valores = {{QStringLiteral("Text"), texto}};
+    if (!documento_.Atributo(nome_, QStringLiteral("DataField")).isEmpty()) {
+        valores.append({QStringLiteral("DataField"), QString()});
+    }
+    Aplicar(valores);
 }
 
 // The memo text is applied when the editor loses focus or on Ctrl+Enter, not at each key.

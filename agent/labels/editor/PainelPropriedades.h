@@ -3,14 +3,17 @@
 #include "labels/DadosEtiqueta.h"
 
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class QToolButton;
 class TDocumentoEditor;
@@ -25,6 +28,12 @@ public:
     // Shows an object's properties; "" shows none.
     void Mostrar(const QString& nome);
     void FocarTexto();
+    // The picture file a picture object loads; empty asks the user in a file dialog. Tests
+    // script it.
+    std::function<QString()> EscolherArquivoFigura;
+
+    // Applies what is typed in the text and expression fields but not applied yet.
+    void AplicarPendentes();
 
 Q_SIGNALS:
     void Editado();
@@ -41,12 +50,16 @@ private:
     void AplicarMoldura();
     void AplicarCampo();
     void AplicarTexto();
+    void AplicarExpressao();
+    void CarregarFigura();
     void PreencherTipos(bool bidimensional, const QString& atual);
 
     TDocumentoEditor& documento_;
     const TDadosEtiqueta& amostra_;
     QString nome_;
     QFormLayout* form_ = nullptr;
+    QWidget* campos_ = nullptr;
+    QLabel* lblNada_ = nullptr;
     QLineEdit* edtNome_ = nullptr;
     QDoubleSpinBox *edtX_ = nullptr, *edtY_ = nullptr, *edtLargura_ = nullptr,
                    *edtAltura_ = nullptr;
@@ -61,6 +74,7 @@ private:
     QDoubleSpinBox* edtEspessura_ = nullptr;
     QComboBox* cmbTipoBarra_ = nullptr;
     QComboBox* cmbForma_ = nullptr;
+    QPushButton* btnFigura_ = nullptr;
     QComboBox* cmbCampo_ = nullptr;
     QLineEdit* edtExpressao_ = nullptr;
     QPlainTextEdit* edtTexto_ = nullptr;

@@ -23,6 +23,11 @@ TPreviaEtiqueta::TPreviaEtiqueta(const TDocumentoEditor& documento, const TDados
     lblImagem_->setAlignment(Qt::AlignCenter);
     lblImagem_->setMinimumSize(1, 1);
     lblImagem_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // A white label shows its edges on grey.
+    lblImagem_->setAutoFillBackground(true);
+    QPalette cores = lblImagem_->palette();
+    cores.setColor(QPalette::Window, QColor(0xc8, 0xcc, 0xd2));
+    lblImagem_->setPalette(cores);
     lblErro_->setObjectName(QStringLiteral("lblErroPrevia"));
     lblErro_->setWordWrap(true);
     lblErro_->setStyleSheet(QStringLiteral("color: #b00020;"));

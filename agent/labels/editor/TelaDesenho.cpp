@@ -158,14 +158,11 @@ void TTelaDesenho::DefinirZoom(double zoom) {
 }
 
 double TTelaDesenho::ZoomParaCaber(QSize espaco) const {
-    const TPaginaFr3* folha = Folha();
-    if (!folha) {
-        return 1;
-    }
-    const double largura = (espaco.width() - LarguraFaixa - LarguraRegua - 2 * Folga) /
-                           (folha->LarguraMm * PixelsPorMmX() / zoom_);
+    const QSizeF mm = TamanhoDesenhoMm();
+    const double largura = (espaco.width() - LarguraFaixa - LarguraRegua - 2 * Folga - 16) /
+                           (mm.width() * PixelsPorMmX() / zoom_);
     const double altura =
-        (espaco.height() - LarguraRegua - 2 * Folga) / (folha->AlturaMm * PixelsPorMmY() / zoom_);
+        (espaco.height() - LarguraRegua - 2 * Folga) / (mm.height() * PixelsPorMmY() / zoom_);
     return qBound(ZoomMinimo, qMin(largura, altura), ZoomMaximo);
 }
 
@@ -204,6 +201,19 @@ bool TTelaDesenho::ExcluirSelecionado() {
 
 const TPaginaFr3* TTelaDesenho::Folha() const {
     return pagina_ < copia_.size() ? &copia_[pagina_] : nullptr;
+}
+
+QSizeF TTelaDesenho::TamanhoDesenhoMm() const {
+    const TPaginaFr3* folha = Folha();
+    if (!folha) {
+        return {100, 50};
+    }
+    QSizeF tamanho(folha->LarguraMm, folha->AlturaMm);
+    for (int i = 0; i < folha->Bandas.size(); ++i) {
+        const QRectF banda = AreaBandaMm(i);
+        tamanho = tamanho.expandedTo(QSizeF(banda.right(), banda.bottom()));
+    }
+    return tamanho;
 }
 
 double TTelaDesenho::PixelsPorMmX() const {
@@ -255,10 +265,10 @@ QRectF TTelaDesenho::AreaObjetoMm(const QString& nome) const {
 }
 
 QSize TTelaDesenho::sizeHint() const {
-    const TPaginaFr3* folha = Folha();
-    const QSizeF mm = folha ? QSizeF(folha->LarguraMm, folha->AlturaMm) : QSizeF(100, 50);
+    const QSizeF mm = TamanhoDesenhoMm();
     const QPointF canto = PontoDaPagina({mm.width(), mm.height()});
-    return {qCeil(canto.x()) + Folga, qCeil(canto.y()) + Folga};
+    // Room on the right for the ruler's last number.
+    return {qCeil(canto.x()) + Folga + 16, qCeil(canto.y()) + Folga};
 }
 
 int TTelaDesenho::BandaEm(QPointF mm) const {

@@ -19,7 +19,7 @@ public:
     enum class TFerramenta { Selecionar, Memo, CodigoBarras, CodigoBarras2D, Figura, Linha, Forma };
     static constexpr double ZoomMinimo = 0.25, ZoomMaximo = 8;
     // Widget pixels left of and above the page for the band titles and the rulers.
-    static constexpr int LarguraFaixa = 150, LarguraRegua = 22, Folga = 24;
+    static constexpr int LarguraFaixa = 112, LarguraRegua = 22, Folga = 16;
 
     TTelaDesenho(TDocumentoEditor& documento, const TDadosEtiqueta& amostra,
                  QWidget* parent = nullptr);
@@ -74,6 +74,8 @@ private:
     enum class TArrasto { Nenhum, Mover, Redimensionar, Colocar };
 
     const TPaginaFr3* Folha() const;
+    // The paper and every band: designer positions may place bands below the paper.
+    QSizeF TamanhoDesenhoMm() const;
     double PixelsPorMmX() const;
     double PixelsPorMmY() const;
     QPointF Origem() const;

@@ -18,6 +18,18 @@ struct TEscritorBytes : pugi::xml_writer {
 constexpr unsigned opcoesLeitura = pugi::parse_default | pugi::parse_declaration |
                                    pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
 
+// Indentation grows with depth, so a deeply nested file would be saved in a size quadratic in its
+// own; beyond what any template needs the tree is written without it.
+constexpr int ProfundidadeIndentada = 32;
+
+bool Raso(const pugi::xml_document& documento) {
+    struct TMedidor : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node&) override { return depth() <= ProfundidadeIndentada; }
+    } medidor;
+    pugi::xml_node raiz = documento.root();
+    return raiz.traverse(medidor);
+}
+
 }  // namespace
 
 QString TModeloFr3::Carregar(QByteArrayView bytes, const TEventoLog& log) {
@@ -56,6 +68,7 @@ void TModeloFr3::Limpar() {
 
 QByteArray TModeloFr3::Salvar() const {
     TEscritorBytes escritor;
-    documento_->save(escritor, "  ", pugi::format_default | pugi::format_no_declaration);
+    const unsigned formato = Raso(*documento_) ? pugi::format_default : pugi::format_raw;
+    documento_->save(escritor, "  ", formato | pugi::format_no_declaration);
     return escritor.bytes;
 }
