@@ -492,6 +492,11 @@ void TTelaDesenho::keyPressEvent(QKeyEvent* evento) {
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
+            // Without a selection the arrows scroll the view.
+            if (selecionado_.isEmpty()) {
+                QWidget::keyPressEvent(evento);
+                return;
+            }
             Teclas(evento);
             break;
         default:
@@ -503,7 +508,7 @@ void TTelaDesenho::keyPressEvent(QKeyEvent* evento) {
 
 // Arrows move by a grid step, with Shift they resize, with Ctrl by a tenth of a millimetre.
 void TTelaDesenho::Teclas(QKeyEvent* evento) {
-    if (selecionado_.isEmpty() || arrasto_ != TArrasto::Nenhum) {
+    if (arrasto_ != TArrasto::Nenhum) {
         return;
     }
     const bool fino = evento->modifiers() & Qt::ControlModifier;
