@@ -1,5 +1,6 @@
 #include "app/Principal.h"
 
+#include "acquisition/PerguntaOperador.h"
 #include "acquisition/VisaoImagem.h"
 #include "app/Agente.h"
 #include "app/JanelaModal.h"
@@ -7,6 +8,7 @@
 #include "base/LinkAppUtil.h"
 #include "base/Logs.h"
 #include "commands/ComandosDigitalizacao.h"
+#include "labels/editor/SelecionarEtiqueta.h"
 #include "settings/ConfigImpressao.h"
 
 #include <QApplication>
@@ -147,7 +149,8 @@ void TfrmPrincipal::CriarComponentes() {
         } else if (b.nome == botoes[1].nome) {
             connect(botao, &QPushButton::clicked, this, &TfrmPrincipal::SpeedButton2Click);
         } else {
-            botao->setEnabled(false);  // the template editor comes later
+            connect(botao, &QPushButton::clicked, this,
+                    &TfrmPrincipal::Lerarquivodeetiquetas1Click);
         }
     }
 
@@ -291,6 +294,11 @@ void TfrmPrincipal::SpeedButton1Click() {
 
 void TfrmPrincipal::SpeedButton2Click() {
     SelecionarScanner();
+}
+
+void TfrmPrincipal::Lerarquivodeetiquetas1Click() {
+    TfrmSelecionar selecionar(this);
+    PerguntarAoOperador(selecionar);
 }
 
 void TfrmPrincipal::Encerraraplicativo1Click() {

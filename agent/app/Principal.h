@@ -47,6 +47,8 @@ private:
     void SpeedButton1Click();
     // "Selecionar scanner", the button and the tray item.
     void SpeedButton2Click();
+    // "Editor etiquetas": the label template editor's chooser.
+    void Lerarquivodeetiquetas1Click();
     void Encerraraplicativo1Click();
 
     std::unique_ptr<TAgente> agente_;

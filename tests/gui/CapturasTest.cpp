@@ -1,10 +1,12 @@
 // Renders the main window and every tab of the settings dialog to PNG files, for a person to look
 // at (scripts/screenshots.sh runs it on a virtual X display). The test checks that each picture
 // has the window's size and is not blank.
-#include "app/Agente.h"
 #include "AmbienteGui.h"
 #include "FakeOperador.h"
+#include "app/Agente.h"
 #include "app/Principal.h"
+#include "labels/editor/DadosExemplo.h"
+#include "labels/editor/SelecionarEtiqueta.h"
 #include "settings/ConfigImpressao.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,16 @@ TEST_F(Capturas, MainWindowAndEverySettingsTab) {
     pesquisa->setCurrentIndex(
         pesquisa->findText(QString::fromUtf8("Teclado de Satisfação - SEAT")));
     Guardar(dialogo, QStringLiteral("configuracao-4-pesquisa-seat"));
+}
+
+TEST_F(Capturas, LabelEditorWindows) {
+    FakeOperador operador;
+    TfrmSelecionar selecionar;
+    Guardar(selecionar, QStringLiteral("editor-etiquetas-1-selecionar"));
+    TfrmDados dados;
+    dados.Carregar(QStringLiteral(QUORVEL_PROGRAM_DIR "/Reconhecimento.xml"));
+    Guardar(dados, QStringLiteral("editor-etiquetas-2-dados"));
+    EXPECT_TRUE(operador.mostrados.isEmpty());
 }
 
 }  // namespace

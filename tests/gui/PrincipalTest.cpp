@@ -189,7 +189,7 @@ TEST_F(JanelaPrincipal, WithoutATrayHidingMinimisesAndTheWindowOffersTheTrayMenu
     ASSERT_TRUE(exibir && scanner && encerrar);
     EXPECT_TRUE(scanner->isEnabled());
     EXPECT_TRUE(janela.findChild<QPushButton*>("SpeedButton2")->isEnabled());
-    EXPECT_FALSE(janela.findChild<QPushButton*>("SpeedButton3")->isEnabled());
+    EXPECT_TRUE(janela.findChild<QPushButton*>("SpeedButton3")->isEnabled());
 
     exibir->trigger();
     EXPECT_FALSE(janela.isMinimized());

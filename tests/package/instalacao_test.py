@@ -47,6 +47,12 @@ def conferir_conteudo():
         "/usr/share/doc/quorvel/README.Debian": "-rw-r--r--",
         "/usr/share/doc/quorvel/examples/index.html": "-rw-r--r--",
     }
+    # The label editor's empty template and samples, copied into each user's folder.
+    for nome in ("etiqueta_3x10_vazia.fr3", "Reconhecimento.xml", "Seloderecautentico.xml",
+                 "Autenticacao.xml", "Aberturadefirmas.xml", "Materializacaodedocumentos.xml",
+                 "Certidao.xml", "ApostilamentoHaia.xml", "ato.xml", "notificacao_ato.xml",
+                 "EtiquetaRessalvaRec.xml", "Termopresenca.xml", "ComunicadoDetran.xml"):
+        esperados["/usr/share/quorvel/" + nome] = "-rw-r--r--"
     for caminho, modo in esperados.items():
         if verificar(caminho in entradas, "missing from the package: " + caminho):
             verificar(entradas[caminho][0] == modo,
