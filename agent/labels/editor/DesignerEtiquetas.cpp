@@ -283,7 +283,7 @@ void TfrmDesigner::showEvent(QShowEvent* evento) {
         // A small label at true size is hard to work on; a large sheet does not fit. The
         // viewport has its size once the layout has run.
         QTimer::singleShot(0, this, [this] {
-            tela_->DefinirZoom(qMin(tela_->ZoomParaCaber(rolagem_->viewport()->size()), 3.0));
+            tela_->DefinirZoom(qMin(tela_->ZoomParaCaber(rolagem_->viewport()->size(), true), 3.0));
         });
     }
 }
