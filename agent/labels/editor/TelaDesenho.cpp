@@ -392,12 +392,15 @@ void TTelaDesenho::mousePressEvent(QMouseEvent* evento) {
 }
 
 void TTelaDesenho::mouseMoveEvent(QMouseEvent* evento) {
+    const QPointF mm = MmDoPonto(evento->position());
     if (arrasto_ == TArrasto::Nenhum) {
         AtualizarCursor(evento->position());
+        Q_EMIT PosicaoMudou(mm, {});
         return;
     }
-    areaArrastoMm_ = AreaArrastada(MmDoPonto(evento->position()));
+    areaArrastoMm_ = AreaArrastada(mm);
     update();
+    Q_EMIT PosicaoMudou(mm, areaArrastoMm_);
 }
 
 void TTelaDesenho::mouseReleaseEvent(QMouseEvent* evento) {

@@ -58,6 +58,9 @@ Q_SIGNALS:
     void FerramentaMudou(TTelaDesenho::TFerramenta ferramenta);
     void ZoomMudou(double zoom);
     void EditarTexto();
+    // The mouse over the page, and the area a drag would give (null when not dragging), both
+    // in millimetres from the paper's corner.
+    void PosicaoMudou(QPointF mm, const QRectF& area);
 
 protected:
     void paintEvent(QPaintEvent* evento) override;
