@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +70,42 @@ TEST(CapturasDesigner, DesignerWithEveryBand) {
     ASSERT_GT(janela.Tela()->Paginas(), 0);
     janela.Previa()->Atualizar();
     Guardar(janela, QStringLiteral("designer-3-bandas"));
+}
+
+// A sheet of 3 x 10 labels, as the office's empty template is: one label fills the view.
+TEST(CapturasDesigner, DesignerOnASheetOfLabels) {
+    GarantirAplicativoGui();
+    QTemporaryDir pasta;
+    const QString modelo = pasta.filePath(QStringLiteral("folha.fr3"));
+    QFile arquivo(modelo);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(
+        R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="5.5.8">
+  <Datasets><item DataSet="frxDBDataset1" DataSetName="frxDBDataset1"/></Datasets>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="5"
+      RightMargin="5" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Height="96" Left="0" Top="0" Width="251,7" Columns="3"
+        ColumnWidth="251,7" ColumnGap="0" DataSet="frxDBDataset1" DataSetName="frxDBDataset1"
+        RowCount="0"/>
+  </TfrxReportPage>
+</TfrxReport>
+)");
+    arquivo.close();
+    const TDadosEtiqueta amostra = AmostraDesigner();
+    TfrmDesigner janela(amostra, modelo, pasta.filePath(QStringLiteral("nova_etiqueta.fr3")));
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    TDocumentoEditor& documento = janela.Documento();
+    const QString nome =
+        documento.AdicionarCampo(TTipoObjetoFr3::Memo, QStringLiteral("nome"), 0, 0, {2, 2});
+    documento.DefinirArea(nome, QRectF(2, 2, 62, 6));
+    const QString qr = documento.AdicionarCampo(TTipoObjetoFr3::CodigoBarras2D,
+                                                QStringLiteral("selo"), 0, 0, {2, 9});
+    documento.DefinirArea(qr, QRectF(2, 9, 15, 15));
+    janela.Tela()->Recarregar();
+    janela.Previa()->Atualizar();
+    Guardar(janela, QStringLiteral("designer-4-folha"));
 }
 
 }  // namespace

@@ -142,6 +142,13 @@ TEST_F(Designer, PaletteMouseAndKeysPlaceMoveResizeAndDelete) {
     const QPoint alca = tela->PontoDaPagina(area.bottomRight()).toPoint();
     QTest::mousePress(tela, Qt::LeftButton, {}, alca);
     QTest::mouseMove(tela, tela->PontoDaPagina(area.bottomRight() + QPointF(2, 1)).toPoint());
+    // While dragging, the area it would give, relative to the paper.
+    const QPointF banda = tela->AreaBandaMm(0).topLeft();
+    EXPECT_EQ(
+        janela->findChild<QLabel*>(QStringLiteral("lblPosicao"))->text(),
+        QStringLiteral("X %1  Y %2  L 42,0  A 8,0 mm")
+            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(banda.x() + 11, 'f', 1),
+                 QLocale(QLocale::Portuguese, QLocale::Brazil).toString(banda.y() + 6, 'f', 1)));
     QTest::mouseRelease(tela, Qt::LeftButton, {},
                         tela->PontoDaPagina(area.bottomRight() + QPointF(5.4, 2)).toPoint());
     EXPECT_PRED2(Perto, documento.AreaMm(nome), QRectF(11, 6, 45, 9));
@@ -433,6 +440,29 @@ TEST(DesignerAbrir, UnreadableTemplateIsReportedAndAnEmptyLabelOpens) {
     EXPECT_TRUE(operador.mostrados[0].startsWith(TModeloFr3::PrefixoErro));
     EXPECT_EQ(janela.Tela()->Paginas(), 1);
     EXPECT_FALSE(janela.isWindowModified());
+}
+
+// A template the engine cannot lay out: the preview shows the engine's reason instead.
+TEST(DesignerPrevia, ShowsWhyTheEngineCannotPrepare) {
+    GarantirAplicativoGui();
+    QTemporaryDir pasta;
+    const QString modelo = pasta.filePath(QStringLiteral("uma_por_pagina.fr3"));
+    QFile arquivo(modelo);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(R"(<TfrxReport><TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="50">
+<TfrxMasterData Name="MasterData1" Height="40" Width="377" DataSetName="frxDBDataset1"
+ StartNewPage="True"/></TfrxReportPage></TfrxReport>)");
+    arquivo.close();
+    TDadosEtiqueta amostra = AmostraDesigner();
+    for (int i = 0; i < 10001; ++i) {
+        amostra.AcrescentarRegistro({QString::number(i)});
+    }
+    TfrmDesigner janela(amostra, modelo, pasta.filePath(QStringLiteral("nova.fr3")));
+    janela.show();
+    janela.Previa()->Atualizar();
+    EXPECT_TRUE(janela.Previa()->Erro().contains(QStringLiteral("10000")))
+        << janela.Previa()->Erro().toStdString();
+    EXPECT_TRUE(janela.Previa()->Imagem().isNull());
 }
 
 TEST_F(Designer, ClosingWithChangesAsksFirst) {

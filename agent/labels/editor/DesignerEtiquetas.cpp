@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
@@ -137,10 +138,29 @@ void TfrmDesigner::CriarAreas() {
     ajuda->setObjectName(QStringLiteral("lblAjuda"));
     ajuda->setWordWrap(true);
 
+    auto* lblPosicao = new QLabel;
+    lblPosicao->setObjectName(QStringLiteral("lblPosicao"));
+    lblPosicao->setMinimumWidth(lblPosicao->fontMetrics().horizontalAdvance(
+        QStringLiteral("X 000,0  Y 000,0  L 000,0  A 000,0 mm")));
+    lblPosicao->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(tela_, &TTelaDesenho::PosicaoMudou, lblPosicao,
+            [lblPosicao](QPointF mm, const QRectF& area) {
+                const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+                const auto n = [&](double v) { return brasil.toString(v, 'f', 1); };
+                lblPosicao->setText(
+                    area.isNull()
+                        ? QStringLiteral("X %1  Y %2 mm").arg(n(mm.x()), n(mm.y()))
+                        : QStringLiteral("X %1  Y %2  L %3  A %4 mm")
+                              .arg(n(area.x()), n(area.y()), n(area.width()), n(area.height())));
+            });
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(ajuda, 1);
+    rodape->addWidget(lblPosicao);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(divisor, 1);
-    layout->addWidget(ajuda);
+    layout->addLayout(rodape);
 
     connect(tela_, &TTelaDesenho::Editado, this, [this] { Editado(false); });
     connect(painel_, &TPainelPropriedades::Editado, this, [this] { Editado(true); });
@@ -283,7 +303,7 @@ void TfrmDesigner::showEvent(QShowEvent* evento) {
         // A small label at true size is hard to work on; a large sheet does not fit. The
         // viewport has its size once the layout has run.
         QTimer::singleShot(0, this, [this] {
-            tela_->DefinirZoom(qMin(tela_->ZoomParaCaber(rolagem_->viewport()->size()), 3.0));
+            tela_->DefinirZoom(qMin(tela_->ZoomParaCaber(rolagem_->viewport()->size(), true), 3.0));
         });
     }
 }

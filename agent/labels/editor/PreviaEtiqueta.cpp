@@ -1,6 +1,7 @@
 #include "labels/editor/PreviaEtiqueta.h"
 
 #include "labels/editor/DocumentoEditor.h"
+#include "labels/editor/GeometriaBandas.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -61,18 +62,40 @@ void TPreviaEtiqueta::Atualizar() {
         erro = QStringLiteral("A amostra não tem registros para mostrar.");
     }
     if (erro.isEmpty()) {
-        const QSizeF mm = relatorio_.TamanhoPaginaMm(0);
-        const double largura = qMax(50, lblImagem_->width() - 8);
-        int dpi = qBound(DpiMinimo, qFloor(largura * 25.4 / qMax(1.0, mm.width())), DpiMaximo);
-        while (dpi > DpiMinimo && mm.width() * mm.height() * dpi * dpi / (25.4 * 25.4) >
-                                      static_cast<double>(PixelsMaximos)) {
-            dpi = dpi * 3 / 4;
-        }
-        imagem_ = relatorio_.Imagem(0, dpi);
+        imagem_ = Desenhar();
     }
     lblErro_->setText(erro);
     lblErro_->setVisible(!erro.isEmpty());
     Mostrar();
+}
+
+// The first page; of a sheet of labels only the corner the bands take in the designer, where the
+// first label prints, so it can be read.
+QImage TPreviaEtiqueta::Desenhar() const {
+    const QSizeF mm = relatorio_.TamanhoPaginaMm(0);
+    QRectF recorte(QPointF(0, 0), mm);
+    const QList<TPaginaFr3>& paginas = documento_.Modelo().Paginas();
+    if (!paginas.isEmpty()) {
+        const QRectF bandas = AreaBandasMm(paginas[0]);
+        if (!bandas.isEmpty() && bandas.width() * bandas.height() < mm.width() * mm.height() / 2) {
+            recorte.setSize(QSizeF(bandas.right() + 1, bandas.bottom() + 1).boundedTo(mm));
+        }
+    }
+    const QSize espaco = lblImagem_->size() - QSize(8, 8);
+    const double escala = qMin(qMax(50, espaco.width()) / qMax(1.0, recorte.width()),
+                               qMax(50, espaco.height()) / qMax(1.0, recorte.height()));
+    int dpi = qBound(DpiMinimo, qFloor(escala * 25.4), DpiMaximo);
+    while (dpi > DpiMinimo && mm.width() * mm.height() * dpi * dpi / (25.4 * 25.4) >
+                                  static_cast<double>(PixelsMaximos)) {
+        dpi = dpi * 3 / 4;
+    }
+    const QImage pagina = relatorio_.Imagem(0, dpi);
+    if (recorte.size() == mm) {
+        return pagina;
+    }
+    const double pontos = dpi / 25.4;
+    return pagina.copy(
+        QRect(0, 0, qCeil(recorte.width() * pontos), qCeil(recorte.height() * pontos)));
 }
 
 void TPreviaEtiqueta::Mostrar() {

@@ -10,7 +10,8 @@
 class QLabel;
 class TDocumentoEditor;
 
-// The first page of the template over the sample, drawn by the label engine as it prints. Edits
+// The first page of the template over the sample, drawn by the label engine as it prints (of a
+// sheet of labels, its first label). Edits
 // ask for a new picture with Agendar; several asks in a row give one drawing.
 class TPreviaEtiqueta : public QWidget {
     Q_OBJECT
@@ -33,6 +34,7 @@ protected:
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
+    QImage Desenhar() const;
     void Mostrar();
 
     const TDocumentoEditor& documento_;

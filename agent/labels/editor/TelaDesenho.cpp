@@ -1,6 +1,7 @@
 #include "labels/editor/TelaDesenho.h"
 
 #include "labels/editor/DocumentoEditor.h"
+#include "labels/editor/GeometriaBandas.h"
 #include "labels/editor/ListaCampos.h"
 #include "labels/motor/DesenhoFr3.h"
 #include "labels/motor/ValoresFr3.h"
@@ -157,8 +158,12 @@ void TTelaDesenho::DefinirZoom(double zoom) {
     Q_EMIT ZoomMudou(zoom_);
 }
 
-double TTelaDesenho::ZoomParaCaber(QSize espaco) const {
-    const QSizeF mm = TamanhoDesenhoMm();
+double TTelaDesenho::ZoomParaCaber(QSize espaco, bool soBandas) const {
+    QSizeF mm = TamanhoDesenhoMm();
+    if (soBandas && Folha() && !Folha()->Bandas.isEmpty()) {
+        const QRectF bandas = AreaBandasMm(*Folha());
+        mm = QSizeF(bandas.right(), bandas.bottom()).boundedTo(mm);
+    }
     const double largura = (espaco.width() - LarguraFaixa - LarguraRegua - 2 * Folga - 16) /
                            (mm.width() * PixelsPorMmX() / zoom_);
     const double altura =
@@ -208,12 +213,9 @@ QSizeF TTelaDesenho::TamanhoDesenhoMm() const {
     if (!folha) {
         return {100, 50};
     }
-    QSizeF tamanho(folha->LarguraMm, folha->AlturaMm);
-    for (int i = 0; i < folha->Bandas.size(); ++i) {
-        const QRectF banda = AreaBandaMm(i);
-        tamanho = tamanho.expandedTo(QSizeF(banda.right(), banda.bottom()));
-    }
-    return tamanho;
+    const QRectF bandas = AreaBandasMm(*folha);
+    return QSizeF(folha->LarguraMm, folha->AlturaMm)
+        .expandedTo(QSizeF(bandas.right(), bandas.bottom()));
 }
 
 double TTelaDesenho::PixelsPorMmX() const {
@@ -242,15 +244,7 @@ QRectF TTelaDesenho::Retangulo(const QRectF& mm) const {
 }
 
 QRectF TTelaDesenho::AreaBandaMm(int banda) const {
-    const TPaginaFr3* folha = Folha();
-    if (!folha || banda < 0 || banda >= folha->Bandas.size()) {
-        return {};
-    }
-    const TBandaFr3& b = folha->Bandas[banda];
-    const double util = folha->LarguraMm - folha->MargemEsquerdaMm - folha->MargemDireitaMm;
-    const double largura = b.Largura > 0 ? b.Largura / PixelsPorMm : util;
-    return {folha->MargemEsquerdaMm + b.Esquerda / PixelsPorMm,
-            folha->MargemTopoMm + b.Topo / PixelsPorMm, largura, b.Altura / PixelsPorMm};
+    return Folha() ? ::AreaBandaMm(*Folha(), banda) : QRectF();
 }
 
 QRectF TTelaDesenho::AreaObjetoMm(const QString& nome) const {
@@ -398,12 +392,15 @@ void TTelaDesenho::mousePressEvent(QMouseEvent* evento) {
 }
 
 void TTelaDesenho::mouseMoveEvent(QMouseEvent* evento) {
+    const QPointF mm = MmDoPonto(evento->position());
     if (arrasto_ == TArrasto::Nenhum) {
         AtualizarCursor(evento->position());
+        Q_EMIT PosicaoMudou(mm, {});
         return;
     }
-    areaArrastoMm_ = AreaArrastada(MmDoPonto(evento->position()));
+    areaArrastoMm_ = AreaArrastada(mm);
     update();
+    Q_EMIT PosicaoMudou(mm, areaArrastoMm_);
 }
 
 void TTelaDesenho::mouseReleaseEvent(QMouseEvent* evento) {

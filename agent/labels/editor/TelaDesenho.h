@@ -31,8 +31,9 @@ public:
     TFerramenta Ferramenta() const { return ferramenta_; }
     void DefinirZoom(double zoom);
     double Zoom() const { return zoom_; }
-    // The zoom at which the whole page fits in a viewport of this size.
-    double ZoomParaCaber(QSize espaco) const;
+    // The zoom at which the whole drawing, or only the bands (from the paper's corner), fits in
+    // a viewport of this size: one label of a sheet fills the view.
+    double ZoomParaCaber(QSize espaco, bool soBandas = false) const;
     void DefinirGradeVisivel(bool visivel);
     void DefinirPagina(int pagina);
     int Pagina() const { return pagina_; }
@@ -57,6 +58,9 @@ Q_SIGNALS:
     void FerramentaMudou(TTelaDesenho::TFerramenta ferramenta);
     void ZoomMudou(double zoom);
     void EditarTexto();
+    // The mouse over the page, and the area a drag would give (null when not dragging), both
+    // in millimetres from the paper's corner.
+    void PosicaoMudou(QPointF mm, const QRectF& area);
 
 protected:
     void paintEvent(QPaintEvent* evento) override;
