@@ -127,8 +127,7 @@ return {estado: r.dataset.estado, texto: texto("pre.texto")[0],
         dados: texto(".dados")[0], itens: texto("ul.dados li, ul.entradas li"),
         linhas: [...r.querySelectorAll("tr")].map((tr) => [...tr.cells].map((c) => c.textContent)),
         download: (r.querySelector("a[download]") || {}).href || null,
-        naoConstruido: !!r.querySelector(".naoconstruido"),
-        marcado: !!cartao.querySelector("h3 .naoconstruido")};
+        naoConstruido: !!r.querySelector(".naoconstruido")};
 """
 
 
@@ -428,20 +427,15 @@ def casos(navegador, cups, pasta, troca):
 
     conferir_imagens(navegador)
 
-    # Every command once, with the page's own example arguments: those the page marks as not
-    # built are exactly those the agent does not recognise.
+    # Every command once, with the page's own example arguments: the agent knows each of them.
     for comando in navegador.script(
             "return [...document.querySelectorAll('#comandos section')]"
             ".map(s => s.dataset.comando)"):
         lido = enviar(navegador, comando)
         desconhecido = lido.get("texto") == "Comando %s nao reconhecido." % comando
-        if lido.get("marcado"):
-            verificar(desconhecido and lido.get("naoConstruido"),
-                      "%s is built now (%r): take it off the page's NAO_CONSTRUIDOS"
-                      % (comando, lido.get("texto")))
-        else:
-            verificar(lido.get("estado") in ("ok", "erro") and not desconhecido,
-                      "%s: the agent answered %s" % (comando, lido))
+        verificar(lido.get("estado") in ("ok", "erro") and not desconhecido
+                  and not lido.get("naoConstruido"),
+                  "%s: the agent answered %s" % (comando, lido))
 
     navegador.digitar("section[data-comando='LIVRE'] [name='linha']", "getversion|x")
     navegador.clicar("section[data-comando='LIVRE'] button.enviar")
