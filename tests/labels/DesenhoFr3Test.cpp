@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 
 namespace {
@@ -208,16 +209,15 @@ TMedidasCodigo MedirCodigo(const QImage& imagem, int dpi) {
 // The text under the bars is the object's font at one physical size on any printer, and the
 // bars take the height it leaves inside the 15 mm object.
 TEST_F(DesenhoFr3Test, TextoDoCodigoNaFonteDoObjetoEmQualquerResolucao) {
-    const auto desenhar = [&](const char* alturaFonte, int dpi) {
+    const auto desenhar = [&](const char* alturaFonte, int dpi, const char* giro = "0") {
         QByteArray modelo = LerModeloTeste(QStringLiteral("etiqueta_100x50.fr3"));
         pugi::xml_document documento;
         documento.load_buffer(modelo.constData(), modelo.size());
-        documento
-            .find_node([](pugi::xml_node no) {
-                return QByteArrayView(no.attribute("Name").value()) == "bcCodigo";
-            })
-            .attribute("Font.Height")
-            .set_value(alturaFonte);
+        pugi::xml_node codigo = documento.find_node([](pugi::xml_node no) {
+            return QByteArrayView(no.attribute("Name").value()) == "bcCodigo";
+        });
+        codigo.attribute("Font.Height").set_value(alturaFonte);
+        codigo.attribute("Rotation").set_value(giro);
         std::ostringstream saida;
         documento.save(saida);
         Carregar(QByteArray::fromStdString(saida.str()));
@@ -254,6 +254,20 @@ TEST_F(DesenhoFr3Test, TextoDoCodigoNaFonteDoObjetoEmQualquerResolucao) {
         EXPECT_GT(grande.textoMm, pequena.textoMm + 1);
         EXPECT_LT(grande.barrasMm, pequena.barrasMm - 1);
     }
+
+    // Upside down: the same bars and text, turned about the object's centre.
+    const QImage girado = desenhar("-12", 203, "180");
+    const QString png = pasta.filePath(QStringLiteral("girado.png"));
+    ASSERT_TRUE(girado.save(png));
+    EXPECT_TRUE(LerCodigos(png).contains(QStringLiteral("CODE-128:QV-0001")));
+    const QRect objeto = EmPontos(5, 19, 60, 15);
+    QImage desvirado(girado.size(), QImage::Format_RGB32);
+    desvirado.fill(Qt::white);
+    QPainter(&desvirado).drawImage(objeto.topLeft(), girado.copy(objeto).mirrored(true, true));
+    const TMedidasCodigo reto = medidas.value(QStringLiteral("-12@203"));
+    const TMedidasCodigo desvirada = MedirCodigo(desvirado, 203);
+    EXPECT_NEAR(desvirada.textoMm, reto.textoMm, 0.3);
+    EXPECT_NEAR(desvirada.barrasMm, reto.barrasMm, 0.3);
 
     // A font taller than the object: bars of one module, the text cut at the object's bottom.
     const TMedidasCodigo cortado = MedirCodigo(desenhar("-80", 203), 203);
