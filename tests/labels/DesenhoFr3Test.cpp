@@ -1,9 +1,12 @@
 #include "AplicativoQt.h"
 #include "ApoioEtiquetas.h"
+#include "labels/motor/TextoFr3.h"
 #include "labels/motor/ValoresFr3.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -170,6 +173,107 @@ TEST_F(DesenhoFr3Test, SimbologiasDecodificadasPeloZbar) {
             EXPECT_GT(area.height(), 20);
         }
     }
+}
+
+// The Code 128 of the label template (5..65 mm across, 19..34 mm down) measured in a picture:
+// its bars are the rows repeating the first inked row, its text the ink under them.
+struct TMedidasCodigo {
+    double barrasMm = 0, textoMm = 0, fundoTextoMm = 0;
+};
+
+TMedidasCodigo MedirCodigo(const QImage& imagem, int dpi) {
+    const double pontosPorMm = dpi / 25.4;
+    const int x0 = qRound(5 * pontosPorMm), x1 = qRound(65 * pontosPorMm);
+    const auto linha = [&](int y) {
+        QList<bool> tinta;
+        for (int x = x0; x < x1; ++x) {
+            tinta.append(qGray(imagem.pixel(x, y)) < 128);
+        }
+        return tinta;
+    };
+    int topo = qRound(18 * pontosPorMm);
+    while (!linha(topo).contains(true)) {
+        ++topo;
+    }
+    const QList<bool> barras = linha(topo);
+    int fundo = topo;
+    while (linha(fundo + 1) == barras) {
+        ++fundo;
+    }
+    const QRect texto =
+        Caixa(imagem, QRect(x0, fundo + 1, x1 - x0, qRound(39 * pontosPorMm) - fundo), 128);
+    return {(fundo - topo + 1) / pontosPorMm, texto.height() / pontosPorMm,
+            (texto.bottom() + 1) / pontosPorMm};
+}
+
+// The text under the bars is the object's font at one physical size on any printer, and the
+// bars take the height it leaves inside the 15 mm object.
+TEST_F(DesenhoFr3Test, TextoDoCodigoNaFonteDoObjetoEmQualquerResolucao) {
+    const auto desenhar = [&](const char* alturaFonte, int dpi, const char* giro = "0") {
+        QByteArray modelo = LerModeloTeste(QStringLiteral("etiqueta_100x50.fr3"));
+        pugi::xml_document documento;
+        documento.load_buffer(modelo.constData(), modelo.size());
+        pugi::xml_node codigo = documento.find_node([](pugi::xml_node no) {
+            return QByteArrayView(no.attribute("Name").value()) == "bcCodigo";
+        });
+        codigo.attribute("Font.Height").set_value(alturaFonte);
+        codigo.attribute("Rotation").set_value(giro);
+        std::ostringstream saida;
+        documento.save(saida);
+        Carregar(QByteArray::fromStdString(saida.str()));
+        return relatorio.Imagem(0, dpi);
+    };
+    const struct {
+        const char* alturaFonte;
+        int dpi;
+    } casos[] = {{"-12", 96}, {"-12", 203}, {"-12", 300}, {"-20", 96}, {"-20", 203}, {"-20", 300}};
+    QHash<QString, TMedidasCodigo> medidas;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.alturaFonte) + " px at " + std::to_string(caso.dpi) + " dpi");
+        const QImage imagem = desenhar(caso.alturaFonte, caso.dpi);
+        const TMedidasCodigo m = MedirCodigo(imagem, caso.dpi);
+        TFonteFr3 fonte;
+        fonte.Altura = -QByteArray(caso.alturaFonte).toDouble();
+        QPainterPath contorno;
+        contorno.addText(0, 0, FonteQt(fonte), QStringLiteral("QV-0001"));
+        const double esperadoMm = contorno.boundingRect().height() * 25.4 / 96;
+        EXPECT_NEAR(m.textoMm, esperadoMm, 0.3);
+        EXPECT_LE(m.fundoTextoMm, 34.1);
+        if (caso.dpi > 96) {
+            const QString png = pasta.filePath(QStringLiteral("codigo.png"));
+            ASSERT_TRUE(imagem.save(png));
+            EXPECT_TRUE(LerCodigos(png).contains(QStringLiteral("CODE-128:QV-0001")));
+        }
+        medidas[QStringLiteral("%1@%2").arg(caso.alturaFonte).arg(caso.dpi)] = m;
+    }
+    for (const int dpi : {96, 203, 300}) {
+        SCOPED_TRACE(dpi);
+        const TMedidasCodigo pequena = medidas.value(QStringLiteral("-12@%1").arg(dpi));
+        const TMedidasCodigo grande = medidas.value(QStringLiteral("-20@%1").arg(dpi));
+        EXPECT_NEAR(pequena.textoMm, medidas.value(QStringLiteral("-12@300")).textoMm, 0.3);
+        EXPECT_GT(grande.textoMm, pequena.textoMm + 1);
+        EXPECT_LT(grande.barrasMm, pequena.barrasMm - 1);
+    }
+
+    // Upside down: the same bars and text, turned about the object's centre.
+    const QImage girado = desenhar("-12", 203, "180");
+    const QString png = pasta.filePath(QStringLiteral("girado.png"));
+    ASSERT_TRUE(girado.save(png));
+    EXPECT_TRUE(LerCodigos(png).contains(QStringLiteral("CODE-128:QV-0001")));
+    const QRect objeto = EmPontos(5, 19, 60, 15);
+    QImage desvirado(girado.size(), QImage::Format_RGB32);
+    desvirado.fill(Qt::white);
+    QPainter(&desvirado).drawImage(objeto.topLeft(), girado.copy(objeto).mirrored(true, true));
+    const TMedidasCodigo reto = medidas.value(QStringLiteral("-12@203"));
+    const TMedidasCodigo desvirada = MedirCodigo(desvirado, 203);
+    EXPECT_NEAR(desvirada.textoMm, reto.textoMm, 0.3);
+    EXPECT_NEAR(desvirada.barrasMm, reto.barrasMm, 0.3);
+
+    // A font taller than the object: bars of one module, the text cut at the object's bottom.
+    const TMedidasCodigo cortado = MedirCodigo(desenhar("-80", 203), 203);
+    EXPECT_GT(cortado.barrasMm, 0);
+    EXPECT_LT(cortado.barrasMm, 1);
+    EXPECT_LE(cortado.fundoTextoMm, 34.1);
 }
 
 TEST_F(DesenhoFr3Test, DadosQueOZintRecusaAparecemNaEtiquetaENoLog) {

@@ -1,5 +1,7 @@
 #include "labels/motor/CodigoBarrasFr3.h"
 
+#include "labels/motor/TextoFr3.h"
+
 #include <zint.h>
 #include <QHash>
 #include <QPainterPath>
@@ -81,8 +83,57 @@ TSimbolo NovoSimbolo(int simbologia, const TObjetoFr3& o, bool bidimensional) {
     return s;
 }
 
-void DesenharVetores(QPainter& pintor, const zint_vector& v, double k, double alturaTexto,
-                     const QFont& fonte) {
+// The human-readable text in the object's font, in device dots.
+struct TTextoLegivel {
+    QFont fonte;
+    double maiorFsize = 0;    // zint's size for the main text, drawn at the font's size
+    double topo = 0;          // the text band's top: the bars' bottom
+    double alturaObjeto = 0;  // the text is clipped here
+};
+
+double MaiorFsize(const zint_vector& v) {
+    double maior = 0;
+    for (const zint_vector_string* t = v.strings; t; t = t->next) {
+        maior = qMax(maior, static_cast<double>(t->fsize));
+    }
+    return maior;
+}
+
+// How far zint's bars reach below the symbol's bar height (EAN/UPC guard bars), in zint units.
+double DescidaBarras(const zint_symbol& s) {
+    double fundo = 0;
+    for (const zint_vector_rect* r = s.vector->rectangles; r; r = r->next) {
+        fundo = qMax(fundo, static_cast<double>(r->y + r->height));
+    }
+    return qMax(0.0, fundo - s.height * UnidadesPorModulo);
+}
+
+// zint's strings keep their content and horizontal place (EAN/UPC split the digits in groups);
+// the size comes from the object's font, and text zint puts under the bars hangs from their bottom.
+void DesenharTextos(QPainter& pintor, const zint_vector& v, double k,
+                    const TTextoLegivel& legivel) {
+    pintor.save();
+    pintor.setPen(Qt::black);
+    pintor.setClipRect(QRectF(-v.width * k, 0, 3 * v.width * k, legivel.alturaObjeto),
+                       Qt::IntersectClip);
+    QFont f = legivel.fonte;
+    for (const zint_vector_string* t = v.strings; t; t = t->next) {
+        f.setPixelSize(qMax(1, qRound(legivel.fonte.pixelSize() * t->fsize / legivel.maiorFsize)));
+        pintor.setFont(f);
+        const QFontMetricsF medidas(f, pintor.device());
+        const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length);
+        const double largura = medidas.horizontalAdvance(texto);
+        const double x = t->halign == 1   ? t->x * k
+                         : t->halign == 2 ? t->x * k - largura
+                                          : t->x * k - largura / 2;
+        const bool embaixo = t->y * k >= legivel.topo;
+        const double base = embaixo ? legivel.topo + medidas.ascent() : t->y * k;
+        pintor.drawText(QPointF(x, base), texto);
+    }
+    pintor.restore();
+}
+
+void DesenharVetores(QPainter& pintor, const zint_vector& v, double k) {
     pintor.setPen(Qt::NoPen);
     pintor.setBrush(Qt::black);
     for (const zint_vector_rect* r = v.rectangles; r; r = r->next) {
@@ -107,18 +158,6 @@ void DesenharVetores(QPainter& pintor, const zint_vector& v, double k, double al
         pintor.setPen(QPen(c->colour ? Qt::white : Qt::black, c->width * k));
         const double raio = c->diameter * k / 2;
         pintor.drawEllipse(QPointF(c->x * k, c->y * k), raio, raio);
-    }
-    QFont f = fonte;
-    for (const zint_vector_string* t = v.strings; t; t = t->next) {
-        f.setPixelSize(qMax(1, qRound(qMin(t->fsize * k, alturaTexto))));
-        pintor.setFont(f);
-        pintor.setPen(Qt::black);
-        const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length);
-        const double largura = QFontMetricsF(f).horizontalAdvance(texto);
-        const double x = t->halign == 1   ? t->x * k
-                         : t->halign == 2 ? t->x * k - largura
-                                          : t->x * k - largura / 2;
-        pintor.drawText(QPointF(x, t->y * k), texto);
     }
 }
 
@@ -145,6 +184,7 @@ QString DesenharCodigoBarras(QPainter& pintor, const TObjetoFr3& o, const QStrin
     const double alturaPontos = (deitado ? o.Area.width() : o.Area.height()) * escala;
     const double modulosLargura = s->vector->width / UnidadesPorModulo;
     int modulo = qMax(1, static_cast<int>(larguraPontos / modulosLargura));
+    TTextoLegivel legivel;
     if (bidimensional) {
         const double modulosAltura = s->vector->height / UnidadesPorModulo;
         modulo = qMax(1, static_cast<int>(
@@ -153,11 +193,20 @@ QString DesenharCodigoBarras(QPainter& pintor, const TObjetoFr3& o, const QStrin
             modulo = qBound(1, qRound(o.TamanhoPixel * o.Zoom * escala), modulo);
         }
     } else {
-        // The bars take the height the text leaves.
-        const double texto = s->vector->height - s->height * UnidadesPorModulo;
-        const double barras = alturaPontos / modulo - texto / UnidadesPorModulo;
+        // The text is the object's font at the same physical size on every device, and the bars
+        // take the height it leaves, never less than a module.
+        legivel.fonte = FonteQt(o.Fonte);
+        legivel.fonte.setPixelSize(qMax(1, qRound(o.Fonte.Altura * escala)));
+        legivel.maiorFsize = MaiorFsize(*s->vector);
+        legivel.alturaObjeto = alturaPontos;
+        double reserva = DescidaBarras(*s) / UnidadesPorModulo * modulo;
+        if (legivel.maiorFsize > 0) {
+            reserva = qMax(reserva, QFontMetricsF(legivel.fonte, pintor.device()).height());
+        }
+        const double barras = qMax(1.0, (alturaPontos - reserva) / modulo);
+        legivel.topo = barras * modulo;
         s = NovoSimbolo(*simbologia, o, false);
-        s->height = static_cast<float>(qMax(1.0, barras));
+        s->height = static_cast<float>(barras);
         erro = Codificar(s.get(), utf8);
         if (!erro.isEmpty()) {
             return erro;
@@ -179,8 +228,10 @@ QString DesenharCodigoBarras(QPainter& pintor, const TObjetoFr3& o, const QStrin
     pontos.translate(std::round(origem.x()), std::round(origem.y())).rotate(angulo);
     pintor.setWorldTransform(pontos);
     pintor.setRenderHint(QPainter::Antialiasing, false);
-    DesenharVetores(pintor, *s->vector, modulo / UnidadesPorModulo, alturaPontos,
-                    QFont(o.Fonte.Nome));
+    DesenharVetores(pintor, *s->vector, modulo / UnidadesPorModulo);
+    if (legivel.maiorFsize > 0) {
+        DesenharTextos(pintor, *s->vector, modulo / UnidadesPorModulo, legivel);
+    }
     pintor.restore();
     return {};
 }
