@@ -1,7 +1,8 @@
 # Precompiled headers. Parsing the Qt and standard headers is most of a compile here, so
-# quorvel_core precompiles the ones its files use most, and every target that links quorvel_core
-# itself (the program, tools, tests, fuzz targets, benchmarks) reuses that header: their flags are
-# quorvel_core's plus their own definitions, which gcc and clang accept. A target whose flags
+# quorvel_core precompiles the ones its files use most, and every target that links quorvel_core,
+# itself or through a library that passes it on (the program, tools, tests, fuzz targets,
+# benchmarks), reuses that header: their flags are quorvel_core's plus their own definitions,
+# which gcc and clang accept. A target whose flags
 # differ in a way that matters stops the build with -Winvalid-pch (gcc) or a PCH error (clang)
 # naming the macro or option; set DISABLE_PRECOMPILE_HEADERS on it. -DQUORVEL_PCH=OFF builds
 # without them, which also shows a file that misses one of these includes.
@@ -29,10 +30,33 @@ function(quorvel_precompile_headers)
     endif()
     get_target_property(libs ${target} LINK_LIBRARIES)
     get_target_property(disabled ${target} DISABLE_PRECOMPILE_HEADERS)
-    if(libs AND "quorvel_core" IN_LIST libs AND NOT disabled)
-      target_precompile_headers(${target} REUSE_FROM quorvel_core)
+    if(libs AND NOT disabled)
+      quorvel_passes_on_core("${libs}" uses_core)
+      if(uses_core)
+        target_precompile_headers(${target} REUSE_FROM quorvel_core)
+      endif()
     endif()
   endforeach()
+endfunction()
+
+# Whether one of these libraries is quorvel_core or hands it on to whatever links it.
+function(quorvel_passes_on_core libs out)
+  set(found FALSE)
+  foreach(lib ${libs})
+    if(lib STREQUAL "quorvel_core")
+      set(found TRUE)
+    elseif(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+      get_target_property(interface ${lib} INTERFACE_LINK_LIBRARIES)
+      if(NOT imported AND interface)
+        quorvel_passes_on_core("${interface}" found)
+      endif()
+    endif()
+    if(found)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 function(quorvel_targets_under dir out)
