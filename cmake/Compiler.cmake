@@ -1,7 +1,22 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # ccache keeps a compile that uses a precompiled header only with these sloppiness settings.
+  # They go to each compile through the launcher, so builds started by hand keep their hits too;
+  # whatever the user's own configuration already allows is kept.
+  execute_process(COMMAND ${CCACHE_PROGRAM} --get-config sloppiness
+    OUTPUT_VARIABLE ccache_sloppiness OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REPLACE " " "" ccache_sloppiness "${ccache_sloppiness}")
+  string(JOIN "," ccache_sloppiness ${ccache_sloppiness}
+    pch_defines time_macros include_file_mtime include_file_ctime)
+  set(CMAKE_C_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=${ccache_sloppiness} ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
+endif()
+
+# lld links the test executables several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QUORVEL_HAS_LLD)
+if(QUORVEL_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)

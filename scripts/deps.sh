@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing need (run as root).
 set -euo pipefail
 pacotes=(
-  build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build pkg-config ccache git clang libclang-rt-14-dev clang-format lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libcups2-dev libzip-dev libpugixml-dev libzint-dev libsane-dev libgstreamer1.0-dev
   libgstreamer-plugins-base1.0-dev

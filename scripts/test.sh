@@ -47,17 +47,42 @@ threads() {
     --output-on-failure --timeout 600 --no-tests=ignore
 }
 
+# Runs one fuzz target over a copy of its regression inputs; its output goes to $2 and its exit
+# status to $2.rc.
+fuzz_alvo() {
+  local alvo=$1 saida=$2 nome corpus rc=0
+  nome=$(basename "$alvo")
+  corpus=$(mktemp -d)
+  [ -d "fuzz/$nome/corpus" ] && cp -r "fuzz/$nome/corpus/." "$corpus/"
+  "$alvo" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" >"$saida" 2>&1 || rc=$?
+  rm -rf "$corpus"
+  echo "$rc" >"$saida.rc"
+}
+
+# One target per core at a time: each still fuzzes for its full time, on a core of its own.
 fuzz() {
+  local saidas alvo nome falhou=0
+  saidas=$(mktemp -d)
   for alvo in build/asan/fuzzers/*; do
     [ -x "$alvo" ] || continue
-    local nome corpus
-    nome=$(basename "$alvo")
-    corpus=$(mktemp -d)
-    [ -d "fuzz/$nome/corpus" ] && cp -r "fuzz/$nome/corpus/." "$corpus/"
-    echo "-- $nome"
-    "$alvo" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
-    rm -rf "$corpus"
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+      wait -n || true
+    done
+    fuzz_alvo "$alvo" "$saidas/$(basename "$alvo")" &
   done
+  wait
+  for alvo in "$saidas"/*.rc; do
+    nome=$(basename "$alvo" .rc)
+    echo "-- $nome"
+    if [ "$(cat "$alvo")" = 0 ]; then
+      tail -n 3 "$saidas/$nome"
+    else
+      tail -n 60 "$saidas/$nome"
+      falhou=1
+    fi
+  done
+  rm -rf "$saidas"
+  return "$falhou"
 }
 
 etapa "build and test (release, -Werror)" completo

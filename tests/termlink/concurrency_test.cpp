@@ -1,10 +1,39 @@
 // Several callers, terminals and receiving threads at once: every request gets its own reply,
 // and the terminals' own messages are answered meanwhile.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
 
 #include "LinkFixture.h"
 
 namespace {
+
+// Gives the library's end of the connection from `address` a small send buffer: unanswered
+// replies then fill it after a few thousand, not after the megabytes the kernel grows it to on
+// loopback, which take minutes under ThreadSanitizer. False when no such socket is open.
+bool ShrinkLibrarySendBuffer(const char* address) {
+    in_addr wanted{};
+    inet_pton(AF_INET, address, &wanted);
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in local{};
+        sockaddr_in remote{};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != 5220) {
+            continue;
+        }
+        length = sizeof remote;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &length) != 0 ||
+            remote.sin_addr.s_addr != wanted.s_addr) {
+            continue;
+        }
+        const int size = 4096;
+        return setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) == 0;
+    }
+    return false;
+}
 
 // Answers every request with success and every poll, sending a ping and a key of its own now
 // and then; counts the answers to its pings.
@@ -98,6 +127,7 @@ TEST_F(NetworkLink, AStalledTerminalHoldsUpNoOther) {
     auto stalled = TerminalPeer::Connect("127.0.0.3", 4096);
     stalled->Identify(Text("STALLED"));
     ASSERT_TRUE(WaitForCount(2));
+    ASSERT_TRUE(ShrinkLibrarySendBuffer("127.0.0.3"));
     std::atomic<bool> stop{false};
     std::atomic<int> ping_answers{0};
     std::thread player(PlayTerminal, std::ref(*busy), std::cref(stop), std::ref(ping_answers));
