@@ -1,20 +1,9 @@
+#include "../AplicativoGraficoFuzz.h"
 #include "labels/editor/DocumentoEditor.h"
 
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-// Qt's font database lives until exit and fontconfig's caches with it; they are no leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
-    return 0;
-}
 
 // Any bytes as a template: it opens or says why, and what opens takes a few edits that leave a
 // template that opens again, and are then all undone and redone, back to exactly the saved bytes

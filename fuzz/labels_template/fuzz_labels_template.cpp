@@ -1,7 +1,7 @@
+#include "../AplicativoGraficoFuzz.h"
 #include "labels/motor/FonteDadosFr3.h"
 #include "labels/motor/RelatorioEtiquetas.h"
 
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,17 +23,6 @@ public:
 };
 
 }  // namespace
-
-// Qt's font database lives until exit and fontconfig's caches with it; they are no leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
-    return 0;
-}
 
 // Any bytes as a template: it loads or says why in the layout error, and what loads lays out
 // within the page bound and draws its first pages at a low resolution.
