@@ -62,9 +62,8 @@ def conectar(porta, limite):
             time.sleep(0.5)
 
 
-def main():
-    porta, comando = int(sys.argv[1]), sys.argv[2]
-    limite = float(sys.argv[3]) if len(sys.argv) > 3 else 60
+def perguntar(porta, comando, limite=60):
+    """The welcome and the reply to one command, over a WebSocket from a program (no Origin)."""
     with conectar(porta, limite) as s:
         chave = base64.b64encode(os.urandom(16)).decode()
         s.sendall((f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{porta}\r\nUpgrade: websocket\r\n"
@@ -82,10 +81,16 @@ def main():
         leitor = Leitor(s, resposta.split(b"\r\n\r\n", 1)[1])
         boas_vindas = leitor.mensagem()
         enviar_texto(s, comando)
-        texto = leitor.mensagem()
-        print(f"{boas_vindas} / {comando}: {texto}")
-        if boas_vindas != "OK" or not texto.startswith("OK"):
-            sys.exit(1)
+        return boas_vindas, leitor.mensagem()
+
+
+def main():
+    porta, comando = int(sys.argv[1]), sys.argv[2]
+    limite = float(sys.argv[3]) if len(sys.argv) > 3 else 60
+    boas_vindas, texto = perguntar(porta, comando, limite)
+    print(f"{boas_vindas} / {comando}: {texto}")
+    if boas_vindas != "OK" or not texto.startswith("OK"):
+        sys.exit(1)
 
 
 if __name__ == "__main__":

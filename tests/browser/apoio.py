@@ -5,36 +5,15 @@ import os
 import shutil
 import socket
 import subprocess
+import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from esperas import esperar, esperar_porta, porta_livre  # noqa: E402,F401 (the browser tests take them from here)
+
 # The program folder's files that a test copies next to its own srn.ini.
 AGENTE_ARQUIVOS = ("Quorvel", "libDLL_Velquist.so")
-
-
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def esperar(condicao, segundos):
-    limite = time.time() + segundos
-    while time.time() < limite:
-        if condicao():
-            return True
-        time.sleep(0.1)
-    return False
-
-
-def esperar_porta(porta, segundos):
-    def aceita():
-        try:
-            socket.create_connection(("127.0.0.1", porta), timeout=1).close()
-            return True
-        except OSError:
-            return False
-    return esperar(aceita, segundos)
 
 
 class ServidorPaginas:

@@ -2,17 +2,19 @@
 """The Debian package: its contents and control fields, then `apt-get install` of it into a fresh
 Debian 12 root, where the installed agent, started as an ordinary user, makes its private folder,
 listens on 127.0.0.1 and answers GETVERSION. Run as root (debootstrap, chroot, mount)."""
-import base64
 import os
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
-import time
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(AQUI, "..", "support"), os.path.join(AQUI, "..", "..", "scripts")]
+from esperas import esperar, porta_livre  # noqa: E402
+from pedido_websocket import perguntar  # noqa: E402
 
 DEB, TARBALL, CACHE_APT = sys.argv[1:4]
-AQUI = os.path.dirname(os.path.abspath(__file__))
 USUARIO = "escrevente"
 CHROOT = shutil.which("chroot", path="/usr/sbin:/usr/bin:/sbin:/bin")
 PORTA_PADRAO = 12345
@@ -98,12 +100,6 @@ def conferir_controle():
               "Recommends lacks gnome-shell-extension-appindicator")
 
 
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def escutas(porta):
     """The local addresses of the listening TCP sockets on the port."""
     enderecos = []
@@ -114,32 +110,6 @@ def escutas(porta):
             if estado == "0A" and int(p, 16) == porta:
                 enderecos.append(socket.inet_ntoa(bytes.fromhex(endereco)[::-1]))
     return enderecos
-
-
-def ler_quadro(conexao):
-    cabecalho = conexao.recv(2, socket.MSG_WAITALL)
-    tamanho = cabecalho[1] & 0x7F
-    if tamanho == 126:
-        tamanho = int.from_bytes(conexao.recv(2, socket.MSG_WAITALL), "big")
-    return conexao.recv(tamanho, socket.MSG_WAITALL).decode() if tamanho else ""
-
-
-def perguntar(porta, comando):
-    """The welcome and the reply to one command, over a WebSocket from a program (no Origin)."""
-    with socket.create_connection(("127.0.0.1", porta), timeout=20) as conexao:
-        chave = base64.b64encode(os.urandom(16)).decode()
-        conexao.sendall(("GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\n"
-                         "Connection: Upgrade\r\nSec-WebSocket-Key: %s\r\n"
-                         "Sec-WebSocket-Version: 13\r\n\r\n" % (porta, chave)).encode())
-        resposta = b""
-        while b"\r\n\r\n" not in resposta:
-            resposta += conexao.recv(1)
-        boas_vindas = ler_quadro(conexao)
-        mascara = os.urandom(4)
-        dados = comando.encode()
-        conexao.sendall(bytes([0x81, 0x80 | len(dados)]) + mascara +
-                        bytes(b ^ mascara[i % 4] for i, b in enumerate(dados)))
-        return boas_vindas, ler_quadro(conexao)
 
 
 class Raiz:
@@ -194,15 +164,6 @@ def parar(agente):
         agente.wait()
 
 
-def esperar(condicao, segundos):
-    limite = time.time() + segundos
-    while time.time() < limite:
-        if condicao():
-            return True
-        time.sleep(0.1)
-    return False
-
-
 def conferir_instalacao():
     raiz = Raiz()
     agente = None
@@ -250,7 +211,7 @@ def conferir_instalacao():
             return
         verificar(escutas(porta) == ["127.0.0.1"], "it listens on %s" % escutas(porta))
         esperado = ("OK", "OK|10|" + socket.gethostname().split(".")[0][:15])
-        recebido = perguntar(porta, "GETVERSION")
+        recebido = perguntar(porta, "GETVERSION", 20)
         verificar(recebido == esperado, "GETVERSION: expected %s, got %s" % (esperado, recebido))
         verificar(sorted(os.listdir(raiz.em("/usr/lib/quorvel"))) == instalados,
                   "the agent wrote into /usr/lib/quorvel: %s"

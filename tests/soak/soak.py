@@ -23,13 +23,10 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from esperas import esperar_porta, porta_livre  # noqa: E402
+
 MIB = 1024 * 1024
-
-
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Cliente:
@@ -103,17 +100,6 @@ def memoria_kib(pid):
 
 def descritores(pid):
     return len(os.listdir(f"/proc/{pid}/fd"))
-
-
-def esperar_porta(porta, limite):
-    fim = time.monotonic() + limite
-    while time.monotonic() < fim:
-        try:
-            socket.create_connection(("127.0.0.1", porta), timeout=1).close()
-            return True
-        except OSError:
-            time.sleep(0.05)
-    return False
 
 
 def esperar_descritores(pid, alvo, limite):
