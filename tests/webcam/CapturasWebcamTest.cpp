@@ -4,6 +4,7 @@
 // Each picture must have its window's size and show more than one colour.
 #include "AmbienteGui.h"
 #include "FakeOperador.h"
+#include "ProgramaComCamera.h"
 #include "RoteiroJanela.h"
 #include "acquisition/webcam/CamForm.h"
 #include "acquisition/webcam/CameraGStreamer.h"
@@ -29,17 +30,8 @@ void Guardar(QWidget& janela, const QString& nome, QSize tamanho) {
     EXPECT_TRUE(imagem.save(pasta + u'/' + nome + QStringLiteral(".png"))) << nome.toStdString();
 }
 
-class CapturasWebcam : public ProgramaTemporario {
+class CapturasWebcam : public ProgramaComCamera {
 protected:
-    void SetUp() override {
-        ProgramaTemporario::SetUp();
-        qputenv("QUORVEL_TEST_CAMERA", "1");
-    }
-    void TearDown() override {
-        qunsetenv("QUORVEL_TEST_CAMERA");
-        ProgramaTemporario::TearDown();
-    }
-
     TCameraGStreamer real;
     CameraContada camera{real};
     FakeOperador operador;

@@ -3,6 +3,7 @@
 #include "AmbienteGui.h"
 #include "FakeOperador.h"
 #include "MemoriaProcesso.h"
+#include "ProgramaComCamera.h"
 #include "RoteiroJanela.h"
 #include "acquisition/webcam/CameraGStreamer.h"
 #include "base/Base64.h"
@@ -14,17 +15,8 @@
 
 namespace {
 
-class WebcamGStreamer : public ProgramaTemporario {
+class WebcamGStreamer : public ProgramaComCamera {
 protected:
-    void SetUp() override {
-        ProgramaTemporario::SetUp();
-        qputenv("QUORVEL_TEST_CAMERA", "1");
-    }
-    void TearDown() override {
-        qunsetenv("QUORVEL_TEST_CAMERA");
-        ProgramaTemporario::TearDown();
-    }
-
     // One capture: waits for that many live frames, then presses the window's shutter.
     QImage Capturar(int quadros = 2) {
         CameraContada contada(camera);
